@@ -1,0 +1,30 @@
+#pragma once
+#include <string>
+
+#include "core/Store.h"
+
+namespace core {
+
+// The store as one REGEDIT4 text file per key: "Software\Kestrune\Lumatick" is
+// <configHome>/Kestrune/Lumatick.reg. Writes are atomic (lock, re-read, temporary file,
+// fsync, rename, fsync of the folder); a file that does not parse is kept aside, never overwritten.
+class FileStore final : public Store {
+ public:
+  // configHome: $XDG_CONFIG_HOME, else ~/.config.
+  FileStore();
+  explicit FileStore(std::string configHome);
+
+  std::string ReadSetting(const std::string& key, const std::string& name,
+                          const std::string& defaultText) override;
+  void WriteSetting(const std::string& key, const std::string& name, const std::string& text) override;
+  void WriteSettings(const std::string& key,
+                     const std::vector<std::pair<std::string, std::string>>& values) override;
+
+  // The file that holds key.
+  std::string PathFor(const std::string& key) const;
+
+ private:
+  std::string configHome_;
+};
+
+}  // namespace core

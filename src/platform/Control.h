@@ -1,0 +1,62 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "platform/Geometry.h"
+
+namespace platform {
+
+class Form;
+
+enum class MouseButton { Left, Right, Middle };
+
+// A mouse event as a control receives it: X, Y relative to the control, Screen in root coordinates.
+struct MouseEvent {
+  MouseButton Button = MouseButton::Left;
+  int X = 0;
+  int Y = 0;
+  Point Screen;
+};
+
+// A child of a form that the form composes into its window.
+class Control {
+ public:
+  explicit Control(Form& owner, std::string name) : owner_(owner), name_(std::move(name)) {}
+  virtual ~Control() = default;
+  Control(const Control&) = delete;
+  Control& operator=(const Control&) = delete;
+
+  const std::string& Name() const { return name_; }
+  Form& Owner() const { return owner_; }
+
+  int Left() const { return bounds_.Left; }
+  int Top() const { return bounds_.Top; }
+  int Width() const { return bounds_.Width(); }
+  int Height() const { return bounds_.Height(); }
+  Rect Bounds() const { return bounds_; }
+  void SetBounds(int left, int top, int width, int height);
+  void SetTop(int top) { SetBounds(bounds_.Left, top, Width(), Height()); }
+  void SetWidth(int width) { SetBounds(bounds_.Left, bounds_.Top, width, Height()); }
+  void SetHeight(int height) { SetBounds(bounds_.Left, bounds_.Top, Width(), height); }
+  bool Visible() const { return visible_; }
+  void SetVisible(bool visible);
+
+  std::function<void(const MouseEvent&)> OnMouseDown;
+  std::function<void(const MouseEvent&)> OnMouseMove;
+  std::function<void(const MouseEvent&)> OnMouseUp;
+
+  // Paints the part of area (control coordinates) that the control covers into out,
+  // whose origin is the form's client origin.
+  virtual void Compose(const Rect& area, class Bitmap& out) const = 0;
+
+ protected:
+  void InvalidateAll();
+  Form& owner_;
+
+ private:
+  std::string name_;
+  Rect bounds_{};
+  bool visible_ = true;
+};
+
+}  // namespace platform

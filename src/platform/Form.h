@@ -1,0 +1,109 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/Color.h"
+#include "platform/Control.h"
+#include "platform/Geometry.h"
+#include "platform/Image.h"
+#include "platform/Panel.h"
+#include "platform/Region.h"
+#include "platform/WindowSystem.h"
+
+namespace platform {
+
+struct FormSpec {
+  std::string Name;        // instance name, e.g. "Form1"
+  std::string ClassName;   // WM_CLASS class: the program's name
+  std::string Caption;
+  bool Borderless = true;
+  bool ToolWindow = false;
+  bool Resizable = false;
+  bool SkipTaskbar = true;  // every window but the clock window skips the taskbar
+  int Left = 0;
+  int Top = 0;
+  int ClientWidth = 100;
+  int ClientHeight = 100;
+  bool Visible = false;
+};
+
+// A top-level window. It holds its own state; the backend's peer mirrors it on screen.
+class Form {
+ public:
+  // Largest side the window system is asked for; larger sizes are held as this.
+  static constexpr int MaxSide = 8192;
+
+  Form(WindowSystem& system, FormSpec spec);
+  ~Form();
+  Form(const Form&) = delete;
+  Form& operator=(const Form&) = delete;
+
+  const FormSpec& Spec() const { return spec_; }
+  WindowSystem& System() const { return system_; }
+
+  int Left() const { return left_; }
+  int Top() const { return top_; }
+  int ClientWidth() const { return width_; }
+  int ClientHeight() const { return height_; }
+  Rect ClientRect() const { return Rect{0, 0, width_, height_}; }
+  Point ClientOrigin() const { return Point{left_, top_}; }
+  void SetLeft(int left);
+  void SetTop(int top);
+  void SetClientWidth(int width);
+  void SetClientHeight(int height);
+
+  bool Visible() const { return visible_; }
+  void Show();
+  void Hide();
+  void SetCaption(const std::string& caption);
+
+  // The window shape; replaces the previous one.
+  void SetRegion(const Region& region);
+  const std::optional<Region>& Shape() const { return shape_; }
+
+  // The stacking call: insert-after and SWP_* flags (position and size are not used).
+  void SetWindowPos(InsertAfter insertAfter, unsigned flags);
+  void SetSkipTaskbar(bool skip);
+  bool SkipTaskbar() const { return skipTaskbar_; }
+
+  Image& AddImage(const std::string& name);
+  Panel& AddPanel(const std::string& name);
+  const std::vector<std::unique_ptr<Control>>& Controls() const { return controls_; }
+
+  // Painting, in client coordinates.
+  void Invalidate(const Rect& area);
+  void RepaintNow(const Rect& area);
+  // What the window shows in area: clBtnFace, then the visible controls in creation order.
+  void Compose(const Rect& area, Bitmap& out) const;
+
+  // Events from the backend (client coordinates and root coordinates).
+  void MouseDown(MouseButton button, Point client, Point screen);
+  void MouseMove(Point client, Point screen);
+  void MouseUp(MouseButton button, Point client, Point screen);
+  void Activated();
+  // The window system moved the window (placement); the form takes the new place.
+  void MovedBySystem(int left, int top);
+
+  std::function<void()> OnActivate;  // every activation
+  std::function<void()> OnClose;     // the close box; default hides the window
+
+  FormPeer& Peer() { return *peer_; }
+
+ private:
+  Control* ControlAt(Point client) const;
+  WindowSystem& system_;
+  FormSpec spec_;
+  int left_, top_, width_, height_;
+  bool visible_;
+  bool skipTaskbar_;
+  std::optional<Region> shape_;
+  std::vector<std::unique_ptr<Control>> controls_;
+  Control* captured_ = nullptr;  // the control that took the press while a button is held
+  int buttonsHeld_ = 0;
+  std::unique_ptr<FormPeer> peer_;
+};
+
+}  // namespace platform

@@ -1,0 +1,31 @@
+#pragma once
+#include <string>
+
+#include "core/Color.h"
+#include "platform/Control.h"
+#include "platform/Font.h"
+
+namespace platform {
+
+// A flat panel with a centred caption (the digital time strip).
+class Panel : public Control {
+ public:
+  Panel(Form& owner, std::string name);
+
+  const std::string& Caption() const { return caption_; }
+  // Repaints the panel when the text changes; the same text sends nothing.
+  void SetCaption(const std::string& caption);
+  core::Color Color() const { return color_; }
+  void SetColor(core::Color color);
+  const platform::Font& Font() const { return font_; }
+  void SetFont(const platform::Font& font);
+
+  void Compose(const Rect& area, Bitmap& out) const override;
+
+ private:
+  std::string caption_;
+  core::Color color_ = core::clBtnFace;
+  platform::Font font_;
+};
+
+}  // namespace platform

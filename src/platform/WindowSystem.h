@@ -1,0 +1,81 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/Clock.h"
+#include "platform/Bitmap.h"
+#include "platform/Geometry.h"
+#include "platform/Region.h"
+
+namespace platform {
+
+class Form;
+class Timer;
+
+// Insert-after values of the stacking call, with the classic numbers.
+enum class InsertAfter : int { Top = 0, Bottom = 1, TopMost = -1, NoTopMost = -2 };
+inline constexpr unsigned SWP_NOSIZE = 0x0001;
+inline constexpr unsigned SWP_NOMOVE = 0x0002;
+inline constexpr unsigned SWP_SHOWWINDOW = 0x0040;
+
+// What a backend does for one form. The form keeps its own state (place, size,
+// visibility); the peer carries each change to the window system.
+class FormPeer {
+ public:
+  virtual ~FormPeer() = default;
+  virtual void Move(int left, int top) = 0;
+  virtual void Resize(int width, int height) = 0;
+  virtual void SetVisible(bool visible) = 0;
+  virtual void SetCaption(const std::string& caption) = 0;
+  virtual void SetShape(const Region& region) = 0;
+  virtual void Restack(InsertAfter insertAfter) = 0;
+  virtual void SetSkipTaskbar(bool skip) = 0;
+  // Paint the area (client coordinates) at the next chance, or before returning.
+  virtual void Invalidate(const Rect& area) = 0;
+  virtual void PaintNow(const Rect& area) = 0;
+};
+
+class TimerPeer {
+ public:
+  virtual ~TimerPeer() = default;
+  virtual void Start() = 0;  // schedule the next fire from now
+  virtual void Stop() = 0;
+};
+
+// The window system and its event loop. One per process; backends: x11, headless.
+class WindowSystem {
+ public:
+  virtual ~WindowSystem() = default;
+
+  virtual std::unique_ptr<FormPeer> CreateFormPeer(Form& form) = 0;
+  virtual std::unique_ptr<TimerPeer> CreateTimerPeer(Timer& timer) = 0;
+
+  // The area of a maximized top-level window: the work area, else the screen.
+  virtual Rect MaximizedArea() = 0;
+  // The screen's pixels in area (screen coordinates); what lies off the screen is black.
+  virtual Bitmap CopyScreen(const Rect& area) = 0;
+  // Makes sure earlier window changes reached the window system (before a screen copy).
+  virtual void Sync() = 0;
+
+  // A plain message box with an OK button. It runs a nested loop in which timers keep firing.
+  virtual void ShowMessage(const std::string& text) = 0;
+  // The standard error box for an error that ended a handler.
+  virtual void ShowError(const std::string& text) = 0;
+
+  // Runs the event loop until Quit().
+  virtual void Run() = 0;
+  virtual void Quit() = 0;
+
+  virtual const core::Clock& Clock() const = 0;
+
+  // Run once when the session ends (window-manager close of the main window, SIGTERM, SIGINT,
+  // SIGHUP, lost display connection). Set by the program.
+  std::function<void()> OnSessionEnd;
+
+  // Runs a handler inside the error boundary: an exception ends the handler and is shown in
+  // the standard error box; the program goes on.
+  void Guarded(const std::function<void()>& handler);
+};
+
+}  // namespace platform
