@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "core/FileOps.h"
 #include "core/Store.h"
 
 namespace core {
@@ -13,6 +14,8 @@ class FileStore final : public Store {
   // configHome: $XDG_CONFIG_HOME, else ~/.config.
   FileStore();
   explicit FileStore(std::string configHome);
+  // ops: the calls a write makes, replaceable to inject faults.
+  FileStore(std::string configHome, const FileOps& ops);
 
   std::string ReadSetting(const std::string& key, const std::string& name,
                           const std::string& defaultText) override;
@@ -25,6 +28,7 @@ class FileStore final : public Store {
 
  private:
   std::string configHome_;
+  FileOps ops_;
 };
 
 }  // namespace core

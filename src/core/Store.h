@@ -12,6 +12,13 @@ class StoreError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The store as a whole cannot be read (its file is unreadable or does not parse): every value
+// read from it fails alike.
+class UnreadableStoreError : public StoreError {
+ public:
+  using StoreError::StoreError;
+};
+
 // Per-user key/value store of text settings, keyed like "Software\Kestrune\Lumatick".
 // Value names match without regard to ASCII case.
 class Store {

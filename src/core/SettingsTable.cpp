@@ -1,0 +1,147 @@
+#include "core/SettingsTable.h"
+
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+
+#include "core/ColorText.h"
+#include "core/NumberText.h"
+
+namespace core {
+
+namespace {
+
+// The members that hold a setting; the ones a setting lacks are null.
+struct Members {
+  std::int32_t* Number = nullptr;
+  Color* Colour = nullptr;
+  std::string* Text = nullptr;
+  bool* Flag = nullptr;
+};
+
+Members MembersOf(Settings& s, SettingId id) {
+  switch (id) {
+    case SettingId::OnTop: return {.Number = &s.OnTop};
+    case SettingId::Backgrnd: return {.Colour = &s.Backgrnd};
+    case SettingId::LedOnIn: return {.Colour = &s.LedOnIn};
+    case SettingId::LedOnOut: return {.Colour = &s.LedOnOut};
+    case SettingId::LedOffIn: return {.Colour = &s.LedOffIn};
+    case SettingId::LedOffOut: return {.Colour = &s.LedOffOut};
+    case SettingId::HighLightOn: return {.Colour = &s.HighLightOn};
+    case SettingId::HighLightOff: return {.Colour = &s.HighLightOff};
+    case SettingId::Top: return {.Text = &s.TopText};
+    case SettingId::Left: return {.Text = &s.LeftText};
+    case SettingId::Top2: return {.Number = &s.Top2};
+    case SettingId::Left2: return {.Number = &s.Left2};
+    case SettingId::Top3: return {.Number = &s.Top3};
+    case SettingId::Left3: return {.Number = &s.Left3};
+    case SettingId::LEDSize: return {.Number = &s.LEDSize};
+    case SettingId::IWide: return {.Number = &s.IWide};
+    case SettingId::IHigh: return {.Number = &s.IHigh};
+    case SettingId::CWide: return {.Number = &s.CWide};
+    case SettingId::CHigh: return {.Number = &s.CHigh};
+    case SettingId::Moveable: return {.Text = &s.MoveableText, .Flag = &s.Moveable};
+    case SettingId::UpperDisplay: return {.Text = &s.UpperDisplayText, .Flag = &s.UpperDisplay};
+    case SettingId::Colons: return {.Text = &s.ColonsText, .Flag = &s.Colons};
+    case SettingId::Seconds: return {.Text = &s.SecondsText, .Flag = &s.Seconds};
+    case SettingId::PMLite: return {.Text = &s.PMLiteText, .Flag = &s.PMLite};
+    case SettingId::Back: return {.Number = &s.Back};
+    case SettingId::Picture: return {.Text = &s.Picture};
+    case SettingId::DriveStr: return {.Text = &s.DriveStr};
+    case SettingId::DirectoryStr: return {.Text = &s.DirectoryStr};
+    case SettingId::Military: return {.Number = &s.Military};
+    case SettingId::LeastTop: return {.Flag = &s.LeastTop};
+    case SettingId::Hide: return {.Flag = &s.Hide};
+    case SettingId::Vertical: return {.Flag = &s.Vertical};
+    case SettingId::SmallFont: return {.Flag = &s.SmallFont};
+  }
+  throw std::logic_error("unknown setting");
+}
+
+template <typename T>
+T& Need(T* member, const ReadSpec& spec) {
+  if (member == nullptr) throw std::logic_error(std::string("setting ") + spec.Name + " cannot be held so");
+  return *member;
+}
+
+// Puts text into the setting as the spec holds it; throws ConvertError for a bad number or colour.
+void Hold(const ReadSpec& spec, const std::string& text, Settings& settings) {
+  const Members m = MembersOf(settings, spec.Id);
+  switch (spec.How) {
+    case Held::Number: Need(m.Number, spec) = TextToNumber(text); return;
+    case Held::Colour: Need(m.Colour, spec) = TextToColor(text); return;
+    case Held::Text: Need(m.Text, spec) = text; return;
+    case Held::FlagIfTrue: Need(m.Flag, spec) = text == "true"; return;
+    case Held::FlagText: Need(m.Text, spec) = text; return;
+    case Held::FlagTextAndIfTrue:
+      Need(m.Text, spec) = text;
+      Need(m.Flag, spec) = text == "true";
+      return;
+  }
+}
+
+std::string DefaultUsed(const ReadSpec& spec) {
+  const std::string text = spec.Default;
+  return text.empty() ? "the empty default is used" : "the default " + text + " is used";
+}
+
+// The default of a bad value; a default that does not convert either leaves the member as it was.
+void HoldDefault(const ReadSpec& spec, Settings& settings, std::vector<std::string>& messages) {
+  try {
+    Hold(spec, spec.Default, settings);
+  } catch (const ConvertError& error) {
+    messages.push_back(std::string(spec.Name) + ": the default " + error.what());
+  }
+}
+
+std::int32_t Clamped(std::int64_t value) {
+  if (value > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+  if (value < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(value);
+}
+
+std::string TextOf(const WriteSpec& spec, const Settings& settings) {
+  const Members m = MembersOf(const_cast<Settings&>(settings), spec.Id);
+  if (m.Flag != nullptr) return *m.Flag ? "true" : "false";
+  if (m.Number != nullptr) return NumberToText(Clamped(std::int64_t{*m.Number} + spec.Add));
+  if (m.Colour != nullptr) return ColorToText(*m.Colour);
+  return *m.Text;
+}
+
+}  // namespace
+
+std::vector<std::string> ReadSettings(Store& store, const std::string& key, std::span<const ReadSpec> table,
+                                      Settings& settings) {
+  std::vector<std::string> messages;
+  for (const ReadSpec& spec : table) {
+    std::string text;
+    try {
+      text = store.ReadSetting(key, spec.Name, spec.Default);
+    } catch (const UnreadableStoreError& error) {
+      // Every value would fail alike: all of them get their defaults, with one message.
+      messages.assign({std::string(error.what()) + "; every setting has its default"});
+      for (const ReadSpec& each : table) HoldDefault(each, settings, messages);
+      return messages;
+    } catch (const StoreError& error) {
+      messages.push_back(std::string(error.what()) + "; " + DefaultUsed(spec));
+      HoldDefault(spec, settings, messages);
+      continue;
+    }
+    try {
+      Hold(spec, text, settings);
+    } catch (const ConvertError& error) {
+      messages.push_back(std::string(spec.Name) + ": " + error.what() + "; " + DefaultUsed(spec));
+      HoldDefault(spec, settings, messages);
+    }
+  }
+  return messages;
+}
+
+void WriteSettings(Store& store, const std::string& key, std::span<const WriteSpec> table, const Settings& settings) {
+  std::vector<std::pair<std::string, std::string>> values;
+  values.reserve(table.size());
+  for (const WriteSpec& spec : table) values.emplace_back(spec.Name, TextOf(spec, settings));
+  store.WriteSettings(key, values);
+}
+
+}  // namespace core
