@@ -10,6 +10,10 @@ class Form;
 
 enum class MouseButton { Left, Right, Middle };
 
+// Aligned controls follow the form's client area: Top ones stack from the top at full width,
+// a Client one fills what is left.
+enum class Align { None, Top, Client };
+
 // A mouse event as a control receives it: X, Y relative to the control, Screen in root coordinates.
 struct MouseEvent {
   MouseButton Button = MouseButton::Left;
@@ -40,13 +44,15 @@ class Control {
   void SetHeight(int height) { SetBounds(bounds_.Left, bounds_.Top, Width(), height); }
   bool Visible() const { return visible_; }
   void SetVisible(bool visible);
+  platform::Align Align() const { return align_; }
+  void SetAlign(platform::Align align);
 
   std::function<void(const MouseEvent&)> OnMouseDown;
   std::function<void(const MouseEvent&)> OnMouseMove;
   std::function<void(const MouseEvent&)> OnMouseUp;
 
-  // Paints the part of area (control coordinates) that the control covers into out,
-  // whose origin is the form's client origin.
+  // Paints the part of area (form client coordinates) that the control covers into out,
+  // whose pixel (0, 0) is the area's top-left corner.
   virtual void Compose(const Rect& area, class Bitmap& out) const = 0;
 
  protected:
@@ -57,6 +63,7 @@ class Control {
   std::string name_;
   Rect bounds_{};
   bool visible_ = true;
+  platform::Align align_ = platform::Align::None;
 };
 
 }  // namespace platform

@@ -69,6 +69,9 @@ class Form {
   void SetSkipTaskbar(bool skip);
   bool SkipTaskbar() const { return skipTaskbar_; }
 
+  // Lays the aligned controls out again in the client area.
+  void Realign();
+
   Image& AddImage(const std::string& name);
   Panel& AddPanel(const std::string& name);
   const std::vector<std::unique_ptr<Control>>& Controls() const { return controls_; }
@@ -77,6 +80,7 @@ class Form {
   void Invalidate(const Rect& area);
   void RepaintNow(const Rect& area);
   // What the window shows in area: clBtnFace, then the visible controls in creation order.
+  // out is resized to the area; its pixel (0, 0) is the area's top-left corner.
   void Compose(const Rect& area, Bitmap& out) const;
 
   // Events from the backend (client coordinates and root coordinates).

@@ -1,0 +1,183 @@
+#include "platform/headless/HeadlessWindowSystem.h"
+
+#include <limits>
+
+namespace platform::headless {
+
+namespace {
+
+const char* NameOf(InsertAfter insertAfter) {
+  switch (insertAfter) {
+    case InsertAfter::Top: return "Top";
+    case InsertAfter::Bottom: return "Bottom";
+    case InsertAfter::TopMost: return "TopMost";
+    case InsertAfter::NoTopMost: return "NoTopMost";
+  }
+  return "?";
+}
+
+std::string Text(const Rect& r) {
+  return std::to_string(r.Left) + "," + std::to_string(r.Top) + "," + std::to_string(r.Right) + "," +
+         std::to_string(r.Bottom);
+}
+
+}  // namespace
+
+class HeadlessFormPeer final : public FormPeer {
+ public:
+  HeadlessFormPeer(HeadlessWindowSystem& system, Form& form) : system_(system), form_(form) {
+    system_.windows_[&form_] = HeadlessWindowSystem::Window{&form_, Bitmap(), {}, Rect{}};
+    Log("Create(" + std::to_string(form.Left()) + "," + std::to_string(form.Top()) + "," +
+        std::to_string(form.ClientWidth()) + "," + std::to_string(form.ClientHeight()) +
+        (form.Visible() ? ",visible)" : ",hidden)"));
+  }
+  ~HeadlessFormPeer() override {
+    Log("Destroy");
+    system_.windows_.erase(&form_);
+  }
+  void Move(int left, int top) override { Log("Move(" + std::to_string(left) + "," + std::to_string(top) + ")"); }
+  void Resize(int width, int height) override {
+    Log("Resize(" + std::to_string(width) + "," + std::to_string(height) + ")");
+  }
+  void SetVisible(bool visible) override { Log(visible ? "Show" : "Hide"); }
+  void SetCaption(const std::string& caption) override { Log("Caption(" + caption + ")"); }
+  void SetShape(const Region& region) override { Log("Shape(" + Text(region.Bounds()) + ")"); }
+  void Restack(InsertAfter insertAfter) override { Log(std::string("Restack(") + NameOf(insertAfter) + ")"); }
+  void SetSkipTaskbar(bool skip) override { Log(skip ? "SkipTaskbar(1)" : "SkipTaskbar(0)"); }
+  void Invalidate(const Rect& area) override {
+    auto& window = system_.WindowOf(form_);
+    window.pending = Union(window.pending, area);
+  }
+  void PaintNow(const Rect& area) override { system_.Paint(system_.WindowOf(form_), area); }
+
+ private:
+  void Log(const std::string& call) { system_.Log(form_.Spec().Name + "." + call); }
+  HeadlessWindowSystem& system_;
+  Form& form_;
+};
+
+class HeadlessTimerPeer final : public TimerPeer {
+ public:
+  HeadlessTimerPeer(HeadlessWindowSystem& system, Timer& timer) : system_(system), timer_(timer) {}
+  ~HeadlessTimerPeer() override { system_.dueTimers_.erase(&timer_); }
+  void Start() override {
+    std::int64_t now = system_.clock_.WallMilliseconds();
+    system_.dueTimers_[&timer_] = now + timer_.DelayFrom(now);
+  }
+  void Stop() override { system_.dueTimers_.erase(&timer_); }
+
+ private:
+  HeadlessWindowSystem& system_;
+  Timer& timer_;
+};
+
+HeadlessWindowSystem::HeadlessWindowSystem() : clock_(0) {}
+HeadlessWindowSystem::~HeadlessWindowSystem() = default;
+
+std::unique_ptr<FormPeer> HeadlessWindowSystem::CreateFormPeer(Form& form) {
+  return std::make_unique<HeadlessFormPeer>(*this, form);
+}
+
+std::unique_ptr<TimerPeer> HeadlessWindowSystem::CreateTimerPeer(Timer& timer) {
+  return std::make_unique<HeadlessTimerPeer>(*this, timer);
+}
+
+Bitmap HeadlessWindowSystem::CopyScreen(const Rect& area) {
+  Log("CopyScreen(" + Text(area) + ")");
+  Bitmap copy(area.Width(), area.Height(), 0);
+  for (int y = 0; y < copy.Height(); ++y) {
+    for (int x = 0; x < copy.Width(); ++x) {
+      int sx = area.Left + x, sy = area.Top + y;
+      if (sx >= 0 && sy >= 0 && sx < desktop_.Width() && sy < desktop_.Height()) copy.SetPixel(x, y, desktop_.Pixel(sx, sy));
+    }
+  }
+  return copy;
+}
+
+void HeadlessWindowSystem::ShowMessage(const std::string& text) {
+  Log("Message(" + text + ")");
+  messages_.push_back(text);
+  if (DuringMessage) DuringMessage(text);
+}
+
+void HeadlessWindowSystem::ShowError(const std::string& text) {
+  Log("Error(" + text + ")");
+  errors_.push_back(text);
+}
+
+void HeadlessWindowSystem::Run() {
+  quit_ = false;
+  Flush();
+}
+
+void HeadlessWindowSystem::Advance(std::int64_t ms) {
+  std::int64_t end = clock_.WallMilliseconds() + ms;
+  for (;;) {
+    Timer* next = nullptr;
+    std::int64_t due = std::numeric_limits<std::int64_t>::max();
+    for (auto& [timer, at] : dueTimers_) {
+      if (at < due) {
+        due = at;
+        next = timer;
+      }
+    }
+    if (!next || due > end) break;
+    clock_.SetWall(due);
+    dueTimers_.erase(next);
+    next->Fire();
+    if (next->Enabled() && !dueTimers_.count(next)) {
+      std::int64_t now = clock_.WallMilliseconds();
+      dueTimers_[next] = now + next->DelayFrom(now);
+    }
+    Flush();
+  }
+  clock_.SetWall(end);
+}
+
+std::vector<std::string> HeadlessWindowSystem::CallsOf(const std::string& formName) const {
+  std::vector<std::string> result;
+  std::string prefix = formName + ".";
+  for (const auto& call : calls_)
+    if (call.rfind(prefix, 0) == 0) result.push_back(call.substr(prefix.size()));
+  return result;
+}
+
+HeadlessWindowSystem::Window& HeadlessWindowSystem::WindowOf(const Form& form) { return windows_.at(&form); }
+const HeadlessWindowSystem::Window& HeadlessWindowSystem::WindowOf(const Form& form) const {
+  return windows_.at(&form);
+}
+
+const Bitmap& HeadlessWindowSystem::WindowContent(const Form& form) const { return WindowOf(form).content; }
+const std::vector<Rect>& HeadlessWindowSystem::PaintedAreas(const Form& form) const {
+  return WindowOf(form).painted;
+}
+
+void HeadlessWindowSystem::ClearPaintedAreas() {
+  for (auto& [form, window] : windows_) window.painted.clear();
+}
+
+void HeadlessWindowSystem::Paint(Window& window, const Rect& area) {
+  Form& form = *window.form;
+  if (window.content.Width() != form.ClientWidth() || window.content.Height() != form.ClientHeight()) {
+    window.content.Resize(form.ClientWidth(), form.ClientHeight());
+    Bitmap all;
+    form.Compose(form.ClientRect(), all);
+    window.content = all;
+  }
+  Bitmap part;
+  form.Compose(area, part);
+  for (int y = 0; y < part.Height(); ++y)
+    for (int x = 0; x < part.Width(); ++x) window.content.SetPixel(area.Left + x, area.Top + y, part.Pixel(x, y));
+  window.painted.push_back(area);
+}
+
+void HeadlessWindowSystem::Flush() {
+  for (auto& [form, window] : windows_) {
+    if (window.pending.Empty()) continue;
+    Rect area = Intersect(window.pending, window.form->ClientRect());
+    window.pending = Rect{};
+    if (!area.Empty() && window.form->Visible()) Paint(window, area);
+  }
+}
+
+}  // namespace platform::headless

@@ -1,0 +1,84 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/Bitmap.h"
+#include "platform/Form.h"
+#include "platform/Timer.h"
+#include "platform/WindowSystem.h"
+#include "platform/headless/FakeClock.h"
+
+namespace platform::headless {
+
+// An in-memory window system for tests: windows are bitmaps, every call a window receives is
+// logged as text ("Form1.Move(280,135)"), time is a fake clock that tests advance.
+class HeadlessWindowSystem final : public WindowSystem {
+ public:
+  HeadlessWindowSystem();
+  ~HeadlessWindowSystem() override;
+
+  std::unique_ptr<FormPeer> CreateFormPeer(Form& form) override;
+  std::unique_ptr<TimerPeer> CreateTimerPeer(Timer& timer) override;
+  Rect MaximizedArea() override { return maximizedArea_; }
+  Bitmap CopyScreen(const Rect& area) override;
+  void Sync() override { Log("Sync"); }
+  void ShowMessage(const std::string& text) override;
+  void ShowError(const std::string& text) override;
+  void Run() override;
+  void Quit() override { quit_ = true; }
+  const core::Clock& Clock() const override { return clock_; }
+
+  // Test controls.
+  FakeClock& Time() { return clock_; }
+  // Advances the fake clock by ms, firing every timer that comes due on the way, in time order.
+  void Advance(std::int64_t ms);
+  void SetMaximizedArea(const Rect& area) { maximizedArea_ = area; }
+  // What the screen shows outside our windows (the desktop), in screen coordinates.
+  Bitmap& Desktop() { return desktop_; }
+  // Runs inside every message box, as the nested loop would (for instance to advance time).
+  std::function<void(const std::string&)> DuringMessage;
+
+  std::vector<std::string>& Calls() { return calls_; }
+  std::vector<std::string> CallsOf(const std::string& formName) const;
+  void ClearCalls() { calls_.clear(); }
+  const std::vector<std::string>& Messages() const { return messages_; }
+  const std::vector<std::string>& Errors() const { return errors_; }
+  bool QuitRequested() const { return quit_; }
+
+  // A window's content as the screen shows it (composed at each paint), and the areas pushed.
+  const Bitmap& WindowContent(const Form& form) const;
+  const std::vector<Rect>& PaintedAreas(const Form& form) const;
+  void ClearPaintedAreas();
+  // Paints every pending invalidated area, as the event loop does when idle.
+  void Flush();
+
+  void Log(const std::string& call) { calls_.push_back(call); }
+
+ private:
+  friend class HeadlessFormPeer;
+  friend class HeadlessTimerPeer;
+  struct Window {
+    Form* form;
+    Bitmap content;
+    std::vector<Rect> painted;
+    Rect pending{};
+  };
+  Window& WindowOf(const Form& form);
+  const Window& WindowOf(const Form& form) const;
+  void Paint(Window& window, const Rect& area);
+
+  FakeClock clock_;
+  Rect maximizedArea_{0, 0, 1280, 1024};
+  Bitmap desktop_;
+  std::vector<std::string> calls_;
+  std::vector<std::string> messages_;
+  std::vector<std::string> errors_;
+  std::map<const Form*, Window> windows_;
+  std::map<Timer*, std::int64_t> dueTimers_;
+  bool quit_ = false;
+};
+
+}  // namespace platform::headless

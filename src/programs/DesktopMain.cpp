@@ -1,0 +1,36 @@
+#include "programs/DesktopMain.h"
+
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <exception>
+
+#include "core/Clock.h"
+#include "core/FileStore.h"
+#include "platform/x11/X11WindowSystem.h"
+#include "programs/Program.h"
+
+namespace programs {
+
+int DesktopMain(const shell::ProgramTable& table) {
+  std::setlocale(LC_ALL, "");
+  core::SystemClock clock;
+  std::unique_ptr<platform::WindowSystem> system;
+  try {
+    system = platform::CreateX11WindowSystem(table.Name, clock);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s: %s\n", table.Name, error.what());
+    return 1;
+  }
+  core::FileStore store;
+  Program program(table, *system, store);
+  system->OnSessionEnd = [&] { system->Quit(); };
+  // The display is gone: save what the windows held and end at once.
+  system->OnConnectionLost = [&] { _exit(program.Finish()); };
+  program.Start();
+  system->Run();
+  return program.Finish();
+}
+
+}  // namespace programs

@@ -1,0 +1,9 @@
+#pragma once
+#include "shell/ProgramTable.h"
+
+namespace programs {
+
+// Runs a program on the user's X display with the per-user store; the exit status.
+int DesktopMain(const shell::ProgramTable& table);
+
+}  // namespace programs

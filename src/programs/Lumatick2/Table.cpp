@@ -1,0 +1,47 @@
+// The binary lamp clock: hours, minutes and seconds as plain binary columns, and a PM lamp.
+#include "programs/Tables.h"
+#include "programs/Values.h"
+
+namespace programs {
+
+const shell::ProgramTable Lumatick2Table{
+    .Name = "Lumatick2",
+    .Key = "Software\\Kestrune\\Lumatick2",
+    .Title = "Lumatick",
+    .Reads = BinaryClockReads(),
+    .Writes = BinaryClockWrites(),
+    .Cuts = {.Bits12 = 6,
+             .Bits24 = 6,
+             .From24 = {{1, 2}, {4, 2}, {7, 2}},
+             .From12Short = {{1, 1}, {3, 2}, {6, 2}},
+             .From12Long = {{1, 2}, {4, 2}, {7, 2}}},
+    .Face = {.Kind = face::LayoutKind::Binary,
+             .Columns = 3,
+             .MatrixColumns = 3,
+             .MatrixRows = 6,
+             .RowsFromMilitary = false,
+             .HiddenColumnsFrom = 2,
+             .HasPmLamp = true,
+             .PmTenthsSecondsOn = 20,
+             .PmTenthsSecondsOff = 10,
+             .HasColonDots = false,
+             .WidthTenths = {{22, 33}, {33, 42}},
+             .HeightTenths12 = 62,
+             .HeightTenths24 = 62,
+             .HeightAddsStrip = false,
+             .FixedPicture = true},
+    .TickInterval = 250,
+    .ColonTimer = false,
+    .SetupOnActivate = false,
+    .StripPanel = true,
+    .DigitalStrip = false,
+    .RepaintOnClearRelease = true,
+    .ClockWindow = {"Form1", "Lumatick", 280, 135, 67, 99, true},
+    .StripWindows = {},
+    .OptionsWindow = {"Form3", "Lumatick Options V1.7", 175, 138, 215, 251, false},
+    .OptionsToolWindow = true,
+    .HasPictureBrowser = true,
+    .PictureBrowser = {"Form4", "Browse for Pic", 200, 108, 162, 243, false},
+};
+
+}  // namespace programs

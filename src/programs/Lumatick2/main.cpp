@@ -1,0 +1,4 @@
+#include "programs/DesktopMain.h"
+#include "programs/Tables.h"
+
+int main() { return programs::DesktopMain(programs::Lumatick2Table); }

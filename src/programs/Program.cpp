@@ -1,0 +1,29 @@
+#include "programs/Program.h"
+
+namespace programs {
+
+Program::Program(const shell::ProgramTable& table, platform::WindowSystem& system, core::Store& store)
+    : system_(system) {
+  clock_ = std::make_unique<shell::ClockWindow>(table, system, store);
+  options_ = std::make_unique<dialogs::OptionsDialog>(*clock_, system);
+  if (table.HasPictureBrowser) picture_ = std::make_unique<dialogs::PictureDialog>(*clock_, system);
+  clock_->ShowOptions = [this] { options_->Show(); };
+  // Closing the main window ends the loop; the windows are destroyed after it.
+  clock_->Form1().OnClose = [this] { system_.Quit(); };
+}
+
+Program::~Program() { Finish(); }
+
+void Program::Start() { clock_->Form1().Show(); }
+
+int Program::Finish() {
+  if (finished_) return status_;
+  finished_ = true;
+  picture_.reset();
+  clock_->ShowOptions = nullptr;
+  options_.reset();
+  status_ = clock_->Shutdown() ? 0 : 1;
+  return status_;
+}
+
+}  // namespace programs

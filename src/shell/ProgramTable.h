@@ -1,0 +1,41 @@
+#pragma once
+#include <span>
+
+#include "core/SettingsTable.h"
+#include "core/TimeEncoding.h"
+#include "face/FaceLayout.h"
+
+namespace shell {
+
+// A window's name, caption and creation place.
+struct WindowPlace {
+  const char* Name;
+  const char* Caption;
+  int Left, Top, Width, Height;
+  bool Visible;
+};
+
+// Everything in which one program of the family differs from the others.
+struct ProgramTable {
+  const char* Name;   // executable, WM_CLASS class, help page
+  const char* Key;    // store key
+  const char* Title;  // application title, used by message boxes
+  std::span<const core::ReadSpec> Reads;
+  std::span<const core::WriteSpec> Writes;
+  core::CutTable Cuts;
+  face::FaceLayout Face;
+  int TickInterval;              // Timer1, ms
+  bool ColonTimer;               // Timer2 drives the colon dots
+  bool SetupOnActivate;          // the set-up runs at the first activation (strip windows)
+  bool StripPanel;               // the clock window has the strip panel Panel1
+  bool DigitalStrip;             // Panel1 shows the time and follows UpperDisplay
+  bool RepaintOnClearRelease;    // a left release repaints while the background is the screen copy
+  WindowPlace ClockWindow;
+  std::span<const WindowPlace> StripWindows;  // further strip windows (minutes, seconds)
+  WindowPlace OptionsWindow;     // a negative place is centred on the screen
+  bool OptionsToolWindow;        // small caption with a close box, fixed size
+  bool HasPictureBrowser;
+  WindowPlace PictureBrowser;
+};
+
+}  // namespace shell
