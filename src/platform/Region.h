@@ -13,7 +13,8 @@ class Region {
   static Region RoundRect(int left, int top, int right, int bottom, int cornerWidth, int cornerHeight);
 
   bool Contains(int x, int y) const;
-  // Row-by-row rectangles, one per span, for the window system's shape calls.
+  // One rectangle per row span, top to bottom, consecutive rows with the same span merged
+  // into one rectangle, for the window system's shape calls.
   const std::vector<Rect>& Rectangles() const { return spans_; }
   Rect Bounds() const { return bounds_; }
   friend bool operator==(const Region&, const Region&) = default;

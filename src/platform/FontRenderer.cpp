@@ -1,0 +1,279 @@
+#include "platform/FontRenderer.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <strings.h>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+struct LoadedFace {
+  std::string File;
+  int Index = 0;
+  int Pixels = 0;
+  FT_Face Face = nullptr;
+  int Ascent = 0;
+  int Descent = 0;
+};
+
+struct FaceMatch {
+  std::string Family;
+  bool Bold = false;
+  std::string File;
+  int Index = 0;
+};
+
+// FreeType and fontconfig are set up on the first text operation only, and keep a few faces
+// and matches: a face is a handful of sizes of one or two families.
+class FontLibrary {
+ public:
+  static FontLibrary& Instance() {
+    static FontLibrary library;
+    return library;
+  }
+
+  FontLibrary(const FontLibrary&) = delete;
+  FontLibrary& operator=(const FontLibrary&) = delete;
+
+  const LoadedFace* FaceFor(const Font& font) {
+    if (!Ready()) return nullptr;
+    const FaceMatch* match = Locate(FontFamilyFor(font.Name), font.Bold);
+    if (match == nullptr) return nullptr;
+    const int pixels = FontPixelSize(font);
+    for (std::size_t i = 0; i < faces_.size(); ++i) {
+      if (faces_[i].Pixels == pixels && faces_[i].Index == match->Index && faces_[i].File == match->File) {
+        std::rotate(faces_.begin(), faces_.begin() + static_cast<std::ptrdiff_t>(i),
+                    faces_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        return &faces_.front();
+      }
+    }
+    LoadedFace loaded;
+    if (!Open(match->File, match->Index, pixels, loaded)) return nullptr;
+    if (faces_.size() == MaxFaces) {
+      FT_Done_Face(faces_.back().Face);
+      faces_.pop_back();
+    }
+    faces_.insert(faces_.begin(), std::move(loaded));
+    return &faces_.front();
+  }
+
+ private:
+  static constexpr std::size_t MaxFaces = 4;
+  static constexpr std::size_t MaxMatches = 8;
+
+  FontLibrary() = default;
+  ~FontLibrary() {
+    for (LoadedFace& face : faces_) FT_Done_Face(face.Face);
+    if (library_ != nullptr) FT_Done_FreeType(library_);
+  }
+
+  bool Ready() {
+    if (!tried_) {
+      tried_ = true;
+      if (FcInit() == FcFalse || FT_Init_FreeType(&library_) != 0) library_ = nullptr;
+    }
+    return library_ != nullptr;
+  }
+
+  const FaceMatch* Locate(const std::string& family, bool bold) {
+    for (const FaceMatch& match : matches_) {
+      if (match.Bold == bold && match.Family == family) return &match;
+    }
+    FcPattern* pattern = FcPatternCreate();
+    if (pattern == nullptr) return nullptr;
+    if (!family.empty()) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* found = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (found == nullptr) return nullptr;
+    FcChar8* file = nullptr;
+    int index = 0;
+    const bool usable = FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch && file != nullptr;
+    if (FcPatternGetInteger(found, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+    FaceMatch match{family, bold, usable ? reinterpret_cast<const char*>(file) : "", index};
+    FcPatternDestroy(found);
+    if (!usable) return nullptr;
+    if (matches_.size() == MaxMatches) matches_.erase(matches_.begin());
+    matches_.push_back(std::move(match));
+    return &matches_.back();
+  }
+
+  bool Open(const std::string& file, int index, int pixels, LoadedFace& out) {
+    FT_Face face = nullptr;
+    if (FT_New_Face(library_, file.c_str(), index, &face) != 0) return false;
+    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels)) != 0) {
+      // A bitmap-only face: take the strike nearest in height.
+      if (!FT_HAS_FIXED_SIZES(face) || face->num_fixed_sizes <= 0) {
+        FT_Done_Face(face);
+        return false;
+      }
+      int best = 0;
+      for (int i = 1; i < face->num_fixed_sizes; ++i) {
+        if (std::abs(face->available_sizes[i].height - pixels) < std::abs(face->available_sizes[best].height - pixels))
+          best = i;
+      }
+      if (FT_Select_Size(face, best) != 0) {
+        FT_Done_Face(face);
+        return false;
+      }
+    }
+    out.File = file;
+    out.Index = index;
+    out.Pixels = pixels;
+    out.Face = face;
+    out.Ascent = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
+    out.Descent = static_cast<int>((-face->size->metrics.descender + 63) >> 6);
+    out.Ascent = std::max(out.Ascent, 0);
+    out.Descent = std::max(out.Descent, 0);
+    return true;
+  }
+
+  bool tried_ = false;
+  FT_Library library_ = nullptr;
+  std::vector<FaceMatch> matches_;
+  std::vector<LoadedFace> faces_;
+};
+
+// Decodes one UTF-8 sequence at text[at], advancing at; malformed input gives U+FFFD.
+char32_t NextCodePoint(const std::string& text, std::size_t& at) {
+  const auto lead = static_cast<unsigned char>(text[at++]);
+  if (lead < 0x80) return lead;
+  int extra = 0;
+  char32_t code = 0;
+  char32_t least = 0;
+  if ((lead & 0xE0) == 0xC0) {
+    extra = 1, code = lead & 0x1F, least = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    extra = 2, code = lead & 0x0F, least = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    extra = 3, code = lead & 0x07, least = 0x10000;
+  } else {
+    return 0xFFFD;
+  }
+  for (int i = 0; i < extra; ++i) {
+    if (at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) return 0xFFFD;
+    code = (code << 6) | (static_cast<unsigned char>(text[at++]) & 0x3F);
+  }
+  if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0xFFFD;
+  return code;
+}
+
+std::int64_t Advance(FT_Face face) { return (face->glyph->advance.x + 32) >> 6; }
+
+std::int64_t WidthOf(FT_Face face, const std::string& text) {
+  std::int64_t width = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    if (FT_Load_Char(face, NextCodePoint(text, at), FT_LOAD_DEFAULT) == 0) width += Advance(face);
+  }
+  return width;
+}
+
+int ClampToInt(std::int64_t value) {
+  return static_cast<int>(std::clamp<std::int64_t>(value, 0, std::numeric_limits<int>::max()));
+}
+
+// The part of [left, left + width) x [top, top + height) inside the bitmap.
+Rect ClipBox(const Bitmap& bitmap, std::int64_t left, std::int64_t top, std::int64_t width, std::int64_t height) {
+  const std::int64_t x0 = std::max<std::int64_t>(left, 0);
+  const std::int64_t y0 = std::max<std::int64_t>(top, 0);
+  const std::int64_t x1 = std::min<std::int64_t>(left + width, bitmap.Width());
+  const std::int64_t y1 = std::min<std::int64_t>(top + height, bitmap.Height());
+  if (x0 >= x1 || y0 >= y1) return Rect{};
+  return Rect{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1), static_cast<int>(y1)};
+}
+
+std::uint32_t Blend(std::uint32_t under, std::uint32_t over, unsigned coverage) {
+  std::uint32_t result = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const unsigned a = (under >> shift) & 0xFF;
+    const unsigned b = (over >> shift) & 0xFF;
+    result |= static_cast<std::uint32_t>((b * coverage + a * (255 - coverage) + 127) / 255) << shift;
+  }
+  return result;
+}
+
+unsigned CoverageAt(const FT_Bitmap& glyph, unsigned row, unsigned column) {
+  const unsigned char* line = glyph.buffer + static_cast<std::ptrdiff_t>(row) * glyph.pitch;
+  switch (glyph.pixel_mode) {
+    case FT_PIXEL_MODE_GRAY:
+      return glyph.num_grays == 256 ? line[column] : line[column] * 255u / std::max(glyph.num_grays - 1, 1);
+    case FT_PIXEL_MODE_MONO:
+      return (line[column / 8] & (0x80u >> (column % 8))) != 0 ? 255u : 0u;
+    case FT_PIXEL_MODE_BGRA:
+      return line[column * 4 + 3];
+    default:
+      return 0;
+  }
+}
+
+Rect DrawGlyph(Bitmap& bitmap, const FT_Bitmap& glyph, std::int64_t left, std::int64_t top, std::uint32_t rgb) {
+  const Rect box = ClipBox(bitmap, left, top, glyph.width, glyph.rows);
+  if (box.Empty() || glyph.buffer == nullptr) return Rect{};
+  for (int y = box.Top; y < box.Bottom; ++y) {
+    std::uint32_t* row = bitmap.Row(y);
+    for (int x = box.Left; x < box.Right; ++x) {
+      const unsigned coverage =
+          CoverageAt(glyph, static_cast<unsigned>(y - top), static_cast<unsigned>(x - left));
+      if (coverage != 0) row[x] = Blend(row[x], rgb, coverage);
+    }
+  }
+  return box;
+}
+
+}  // namespace
+
+int FontPixelSize(const Font& font) {
+  std::int64_t pixels = font.PixelHeight;
+  if (pixels <= 0) pixels = (static_cast<std::int64_t>(font.Size) * 96 + 36) / 72;
+  return static_cast<int>(std::clamp<std::int64_t>(pixels, 1, MaxFontPixels));
+}
+
+std::string FontFamilyFor(const std::string& name) {
+  for (const char* sans : {"MS Sans Serif", "SSERIFE.FON"}) {
+    if (strcasecmp(name.c_str(), sans) == 0) return "sans-serif";
+  }
+  for (const char* serif : {"MS Serif", "SERIFE.FON"}) {
+    if (strcasecmp(name.c_str(), serif) == 0) return "serif";
+  }
+  return name;
+}
+
+TextExtent MeasureText(const Font& font, const std::string& text) {
+  const LoadedFace* face = FontLibrary::Instance().FaceFor(font);
+  if (face == nullptr) return TextExtent{};
+  return TextExtent{ClampToInt(WidthOf(face->Face, text)), face->Ascent + face->Descent};
+}
+
+Rect RenderText(Bitmap& bitmap, int x, int y, const Font& font, std::uint32_t rgb, const std::uint32_t* background,
+                const std::string& text) {
+  const LoadedFace* face = FontLibrary::Instance().FaceFor(font);
+  if (face == nullptr) return Rect{};
+  Rect written;
+  if (background != nullptr) {
+    written = ClipBox(bitmap, x, y, WidthOf(face->Face, text), face->Ascent + face->Descent);
+    for (int row = written.Top; row < written.Bottom; ++row) {
+      std::fill(bitmap.Row(row) + written.Left, bitmap.Row(row) + written.Right, *background);
+    }
+  }
+  std::int64_t pen = x;
+  const std::int64_t baseline = static_cast<std::int64_t>(y) + face->Ascent;
+  for (std::size_t at = 0; at < text.size();) {
+    if (FT_Load_Char(face->Face, NextCodePoint(text, at), FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0) continue;
+    const FT_GlyphSlot slot = face->Face->glyph;
+    written = Union(written, DrawGlyph(bitmap, slot->bitmap, pen + slot->bitmap_left, baseline - slot->bitmap_top, rgb));
+    pen += Advance(face->Face);
+  }
+  return written;
+}
+
+}  // namespace platform

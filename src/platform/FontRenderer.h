@@ -1,0 +1,33 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/Bitmap.h"
+#include "platform/Font.h"
+#include "platform/Geometry.h"
+
+namespace platform {
+
+struct TextExtent {
+  int Width = 0;   // sum of the glyph advances
+  int Height = 0;  // line height: ascent + descent
+};
+
+// The pixel em size a font is drawn at: PixelHeight when positive, else Size points at 96 DPI;
+// at least 1 and at most MaxFontPixels.
+inline constexpr int MaxFontPixels = 1024;
+int FontPixelSize(const Font& font);
+
+// The font face name given to fontconfig: legacy bitmap face names become generic families.
+std::string FontFamilyFor(const std::string& name);
+
+// UTF-8 text measured with the face fontconfig matches for font.
+TextExtent MeasureText(const Font& font, const std::string& text);
+
+// Writes text anti-aliased in rgb with its top-left at (x, y), the baseline at y + ascent.
+// With background set, the text box (width x line height) is filled with it first.
+// Returns the area written, clipped to the bitmap.
+Rect RenderText(Bitmap& bitmap, int x, int y, const Font& font, std::uint32_t rgb, const std::uint32_t* background,
+                const std::string& text);
+
+}  // namespace platform

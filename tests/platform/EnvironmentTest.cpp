@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "platform/Environment.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(OwnDirectory, IsTheFolderOfTheRunningProgram) {
+  const std::string dir = OwnDirectory();
+  ASSERT_FALSE(dir.empty());
+  EXPECT_EQ(dir.front(), '/');
+  EXPECT_NE(dir.back(), '/');
+  EXPECT_TRUE(fs::equivalent(fs::path(dir) / program_invocation_short_name, "/proc/self/exe"));
+}
+
+// Runs OpenHelp with PATH pointing at a folder whose xdg-open records its arguments.
+class OpenHelpTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "help-test-XXXXXX").string();
+    dir_ = mkdtemp(pattern.data());
+    const char* path = std::getenv("PATH");
+    savedPath_ = path ? path : "";
+    setenv("PATH", dir_.c_str(), 1);
+  }
+  void TearDown() override {
+    setenv("PATH", savedPath_.c_str(), 1);
+    ReapHelpers();
+    fs::remove_all(dir_);
+  }
+  void InstallViewer() {
+    const fs::path viewer = dir_ / "xdg-open";
+    std::ofstream(viewer) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args.tmp\"\n"
+                             "/bin/mv \"$0.args.tmp\" \"$0.args\"\n";
+    fs::permissions(viewer, fs::perms::owner_all);
+  }
+  std::string RecordedArguments() {
+    const fs::path args = dir_ / "xdg-open.args";
+    for (int i = 0; i < 500 && !fs::exists(args); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::stringstream text;
+    text << std::ifstream(args).rdbuf();
+    return text.str();
+  }
+  fs::path dir_;
+  std::string savedPath_;
+};
+
+TEST_F(OpenHelpTest, StartsTheViewerWithAnEncodedFileUrl) {
+  InstallViewer();
+  const fs::path page = dir_ / "Lumatick Help #1.html";
+  std::ofstream(page) << "<html></html>";
+  ASSERT_TRUE(OpenHelp(page.string(), "Contents"));
+  EXPECT_EQ(RecordedArguments(), "file://" + dir_.string() + "/Lumatick%20Help%20%231.html#Contents\n");
+}
+
+TEST_F(OpenHelpTest, RelativePathsBecomeAbsolute) {
+  InstallViewer();
+  std::ofstream(dir_ / "Lumatick.html") << "<html></html>";
+  const fs::path before = fs::current_path();
+  fs::current_path(dir_);
+  const bool started = OpenHelp("Lumatick.html", "Contents");
+  fs::current_path(before);
+  ASSERT_TRUE(started);
+  EXPECT_EQ(RecordedArguments(), "file://" + dir_.string() + "/Lumatick.html#Contents\n");
+}
+
+TEST_F(OpenHelpTest, FailsForAMissingPageOrViewer) {
+  InstallViewer();
+  EXPECT_FALSE(OpenHelp((dir_ / "absent.html").string(), "Contents"));
+  EXPECT_FALSE(OpenHelp(dir_.string(), "Contents"));
+  fs::remove(dir_ / "xdg-open");
+  std::ofstream(dir_ / "Lumatick.html") << "<html></html>";
+  EXPECT_FALSE(OpenHelp((dir_ / "Lumatick.html").string(), "Contents"));
+}
+
+}  // namespace
+}  // namespace platform
