@@ -72,6 +72,8 @@ class WindowSystem {
   // Run once when the session ends (window-manager close of the main window, SIGTERM, SIGINT,
   // SIGHUP, lost display connection). Set by the program.
   std::function<void()> OnSessionEnd;
+  // Run when the display connection is lost. It must not return: it saves and ends the program.
+  std::function<void()> OnConnectionLost;
 
   // Runs a handler inside the error boundary: an exception ends the handler and is shown in
   // the standard error box; the program goes on.

@@ -1,0 +1,38 @@
+#pragma once
+#include <vector>
+
+#include "platform/Geometry.h"
+
+#include <X11/Xlib.h>
+
+namespace platform::x11 {
+
+// The atoms the backend speaks, interned in one round trip.
+struct Atoms {
+  Atom WmProtocols = 0;
+  Atom WmDeleteWindow = 0;
+  Atom NetWmState = 0;
+  Atom NetWmStateAbove = 0;
+  Atom NetWmStateSkipTaskbar = 0;
+  Atom NetWorkarea = 0;
+  Atom NetCurrentDesktop = 0;
+  Atom NetWmPid = 0;
+  Atom NetWmName = 0;
+  Atom NetWmWindowType = 0;
+  Atom NetWmWindowTypeNormal = 0;
+  Atom NetWmWindowTypeUtility = 0;
+  Atom Utf8String = 0;
+  Atom MotifWmHints = 0;
+
+  static Atoms Intern(Display* display);
+};
+
+// Before a window is mapped its state is a property the window manager reads when it takes it.
+void WriteWmState(Display* display, Window window, const Atoms& atoms, const std::vector<Atom>& states);
+// Once mapped, the state belongs to the window manager: ask it with a client message.
+void SendWmState(Display* display, Window window, const Atoms& atoms, bool add, Atom state);
+
+// The work area of the current desktop, or screen when the window manager publishes none.
+Rect ReadWorkArea(Display* display, const Atoms& atoms, const Rect& screen);
+
+}  // namespace platform::x11

@@ -1,0 +1,82 @@
+#pragma once
+// Internal to the X11 backend: the window system and its peers. Include project headers before
+// this one; X11 defines macros (None, Bool, Status) that would break them.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Clock.h"
+#include "platform/Bitmap.h"
+#include "platform/Form.h"
+#include "platform/Timer.h"
+#include "platform/WindowSystem.h"
+#include "platform/x11/Ewmh.h"
+#include "platform/x11/ScreenCopy.h"
+#include "platform/x11/Signals.h"
+
+#include <X11/Xlib.h>
+
+namespace platform::x11 {
+
+class X11FormPeer;
+
+class X11WindowSystem final : public WindowSystem {
+ public:
+  X11WindowSystem(std::string programName, const core::Clock& clock);
+  ~X11WindowSystem() override;
+
+  std::unique_ptr<FormPeer> CreateFormPeer(Form& form) override;
+  std::unique_ptr<TimerPeer> CreateTimerPeer(Timer& timer) override;
+  Rect MaximizedArea() override { return workArea_; }
+  Bitmap CopyScreen(const Rect& area) override;
+  void Sync() override;
+  void ShowMessage(const std::string& text) override;
+  void ShowError(const std::string& text) override;
+  void Run() override;
+  void Quit() override;
+  const core::Clock& Clock() const override { return clock_; }
+
+  // For the peers.
+  Display* XDisplay() const { return display_; }
+  const Atoms& XAtoms() const { return atoms_; }
+  const PixelFormat& Pixels() const { return *pixels_; }
+  GC PaintGC() const { return gc_; }
+  Bitmap& Scratch() { return scratch_; }
+  const std::string& ProgramName() const { return programName_; }
+  // The display connection is gone: no X call may be made any more.
+  bool Dead() const { return dead_; }
+  void Register(Window window, X11FormPeer* peer) { peers_[window] = peer; }
+  void Unregister(Window window) { peers_.erase(window); }
+  // Forms created visible appear when the event loop (or a message box) first runs.
+  void ShowWhenLoopStarts(X11FormPeer* peer) { pendingShows_.push_back(peer); }
+  void Forget(X11FormPeer* peer);
+
+ private:
+  static int OnSystemEvent(void* event, void* data);
+  static void OnSignalPipe(int fd, void* data);
+  static int OnIoError(Display* display);
+  void RefreshWorkArea();
+  void ShowPending();
+  void EndSession();
+  void RunDialog(bool error, const std::string& text);
+
+  std::string programName_;
+  const core::Clock& clock_;
+  Display* display_ = nullptr;
+  Atoms atoms_;
+  std::unique_ptr<PixelFormat> pixels_;
+  GC gc_ = nullptr;
+  Bitmap scratch_;
+  Rect screen_{};
+  Rect workArea_{};
+  SignalPipe signals_;
+  std::map<Window, X11FormPeer*> peers_;
+  std::vector<X11FormPeer*> pendingShows_;
+  bool quit_ = false;
+  bool dead_ = false;
+  bool sessionEnded_ = false;
+  int dialogsOpen_ = 0;
+};
+
+}  // namespace platform::x11

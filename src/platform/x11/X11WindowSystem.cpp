@@ -1,0 +1,198 @@
+#include "platform/x11/X11WindowSystem.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+#include <unistd.h>
+
+#include "platform/x11/X11FormPeer.h"
+#include "platform/x11/X11System.h"
+#include "platform/x11/X11Timer.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+#include <FL/fl_ask.H>
+#include <FL/x.H>
+
+extern int fl_disable_transient_for;  // FLTK's switch for WM_TRANSIENT_FOR on its own windows
+
+namespace platform::x11 {
+
+namespace {
+
+X11WindowSystem* instance = nullptr;  // for the I/O error handler, which gets no user data
+
+void MarkDialogWindow(void* data) {
+  // fl_message's window is mapped by now: keep it out of the taskbar like every other window.
+  auto* system = static_cast<X11WindowSystem*>(data);
+  if (system->Dead()) return;
+  Fl_Window* dialog = fl_message_icon() ? fl_message_icon()->window() : nullptr;
+  if (dialog && dialog->shown())
+    SendWmState(system->XDisplay(), fl_xid(dialog), system->XAtoms(), true, system->XAtoms().NetWmStateSkipTaskbar);
+}
+
+}  // namespace
+
+X11WindowSystem::X11WindowSystem(std::string programName, const core::Clock& clock)
+    : programName_(std::move(programName)), clock_(clock) {
+  display_ = XOpenDisplay(nullptr);
+  if (!display_) {
+    const char* name = std::getenv("DISPLAY");
+    throw std::runtime_error(std::string("Cannot open the display \"") + (name ? name : "") + "\".");
+  }
+  fl_open_display(display_);
+  instance = this;
+  XSetIOErrorHandler(OnIoError);
+
+  atoms_ = Atoms::Intern(display_);
+  pixels_ = std::make_unique<PixelFormat>(display_, fl_visual->visual, fl_visual->depth);
+  Window root = RootWindow(display_, fl_screen);
+  gc_ = XCreateGC(display_, root, 0, nullptr);
+  screen_ = Rect{0, 0, DisplayWidth(display_, fl_screen), DisplayHeight(display_, fl_screen)};
+  // Work-area changes come as root property events, so reading it costs nothing per tick.
+  XWindowAttributes rootAttributes;
+  long mask = PropertyChangeMask | StructureNotifyMask;
+  if (XGetWindowAttributes(display_, root, &rootAttributes)) mask |= rootAttributes.your_event_mask;
+  XSelectInput(display_, root, mask);
+  RefreshWorkArea();
+
+  Fl::add_system_handler(OnSystemEvent, this);
+  if (signals_.ReadEnd() >= 0) Fl::add_fd(signals_.ReadEnd(), FL_READ, OnSignalPipe, this);
+  fl_message_title_default(programName_.c_str());
+}
+
+X11WindowSystem::~X11WindowSystem() {
+  Fl::remove_system_handler(OnSystemEvent);
+  if (signals_.ReadEnd() >= 0) Fl::remove_fd(signals_.ReadEnd());
+  if (!dead_ && gc_) XFreeGC(display_, gc_);
+  if (instance == this) instance = nullptr;
+}
+
+std::unique_ptr<FormPeer> X11WindowSystem::CreateFormPeer(Form& form) {
+  return std::make_unique<X11FormPeer>(*this, form);
+}
+
+std::unique_ptr<TimerPeer> X11WindowSystem::CreateTimerPeer(Timer& timer) {
+  return std::make_unique<X11TimerPeer>(clock_, timer);
+}
+
+void X11WindowSystem::Forget(X11FormPeer* peer) {
+  pendingShows_.erase(std::remove(pendingShows_.begin(), pendingShows_.end(), peer), pendingShows_.end());
+  for (auto it = peers_.begin(); it != peers_.end();) {
+    if (it->second == peer)
+      it = peers_.erase(it);
+    else
+      ++it;
+  }
+}
+
+void X11WindowSystem::RefreshWorkArea() { workArea_ = ReadWorkArea(display_, atoms_, screen_); }
+
+Bitmap X11WindowSystem::CopyScreen(const Rect& area) {
+  if (dead_) return Bitmap(std::max(0, area.Width()), std::max(0, area.Height()), 0);
+  return pixels_->CopyRoot(area);
+}
+
+void X11WindowSystem::Sync() {
+  if (!dead_) XSync(display_, False);
+}
+
+void X11WindowSystem::ShowPending() {
+  std::vector<X11FormPeer*> shows;
+  shows.swap(pendingShows_);
+  for (X11FormPeer* peer : shows) peer->SetVisible(true);
+}
+
+void X11WindowSystem::RunDialog(bool error, const std::string& text) {
+  if (dead_) {
+    std::fprintf(stderr, "%s: %s\n", programName_.c_str(), text.c_str());
+    return;
+  }
+  ShowPending();
+  // Our windows may be hidden; FLTK would make its box transient for one and then not draw it.
+  int savedTransient = fl_disable_transient_for;
+  fl_disable_transient_for = 1;
+  fl_message_title(programName_.c_str());
+  ++dialogsOpen_;
+  Fl::add_timeout(0.0, MarkDialogWindow, this);
+  if (error)
+    fl_alert("%s", text.c_str());
+  else
+    fl_message("%s", text.c_str());
+  Fl::remove_timeout(MarkDialogWindow, this);
+  --dialogsOpen_;
+  fl_disable_transient_for = savedTransient;
+}
+
+void X11WindowSystem::ShowMessage(const std::string& text) { RunDialog(false, text); }
+void X11WindowSystem::ShowError(const std::string& text) { RunDialog(true, text); }
+
+void X11WindowSystem::Run() {
+  ShowPending();
+  while (!quit_ && !dead_) Fl::wait(1e20);
+}
+
+void X11WindowSystem::Quit() {
+  quit_ = true;
+  // An open message box would hold the loop: close it so the program can end.
+  if (dialogsOpen_ > 0 && !dead_) {
+    if (Fl_Window* dialog = fl_message_icon()->window()) dialog->hide();
+  }
+}
+
+void X11WindowSystem::EndSession() {
+  if (sessionEnded_) return;
+  sessionEnded_ = true;
+  if (OnSessionEnd)
+    Guarded(OnSessionEnd);
+  else
+    Quit();
+}
+
+int X11WindowSystem::OnSystemEvent(void* event, void* data) {
+  auto* self = static_cast<X11WindowSystem*>(data);
+  const XEvent& e = *static_cast<const XEvent*>(event);
+  if (self->dead_) return 0;
+  Window root = RootWindow(self->display_, fl_screen);
+  if (e.xany.window == root) {
+    if (e.type == PropertyNotify &&
+        (e.xproperty.atom == self->atoms_.NetWorkarea || e.xproperty.atom == self->atoms_.NetCurrentDesktop)) {
+      self->RefreshWorkArea();
+    } else if (e.type == ConfigureNotify) {
+      self->screen_ = Rect{0, 0, e.xconfigure.width, e.xconfigure.height};
+      self->RefreshWorkArea();
+    }
+    return 0;
+  }
+  auto it = self->peers_.find(e.xany.window);
+  if (it != self->peers_.end()) it->second->OnXEvent(e);
+  return 0;  // FLTK handles the event as usual
+}
+
+void X11WindowSystem::OnSignalPipe(int, void* data) {
+  auto* self = static_cast<X11WindowSystem*>(data);
+  if (self->signals_.Drain()) self->EndSession();
+}
+
+int X11WindowSystem::OnIoError(Display*) {
+  X11WindowSystem* self = instance;
+  if (!self || self->dead_) _exit(1);
+  self->dead_ = true;  // from here on no X call is made
+  try {
+    if (self->OnConnectionLost) self->OnConnectionLost();
+  } catch (...) {
+  }
+  _exit(1);
+}
+
+}  // namespace platform::x11
+
+namespace platform {
+
+std::unique_ptr<WindowSystem> CreateX11WindowSystem(const std::string& programName, const core::Clock& clock) {
+  return std::make_unique<x11::X11WindowSystem>(programName, clock);
+}
+
+}  // namespace platform
