@@ -256,7 +256,7 @@ void FileStore::WriteSettings(const std::string& key, const std::vector<std::pai
     }
   }
 
-  for (const auto& [name, text] : values) SetRegText(document, place.Section, name, text);
+  SetRegTexts(document, place.Section, values);
   const std::string text = WriteRegText(document);
 
   const std::string temporary = place.File + ".tmp";

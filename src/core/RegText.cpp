@@ -1,6 +1,7 @@
 #include "core/RegText.h"
 
 #include <cstdint>
+#include <unordered_map>
 
 namespace core {
 
@@ -349,42 +350,57 @@ bool RegNamesEqual(std::string_view a, std::string_view b) {
   return true;
 }
 
-namespace {
-
-RegEntry* FindMutable(RegDocument& document, std::string_view path, std::string_view name) {
-  RegEntry* found = nullptr;
-  for (auto& section : document.Sections) {
+const RegEntry* FindRegValue(const RegDocument& document, std::string_view path, std::string_view name) {
+  // Later values win, as when such a file is imported.
+  const RegEntry* found = nullptr;
+  for (const auto& section : document.Sections) {
     if (!RegNamesEqual(section.Path, path)) continue;
-    for (auto& entry : section.Entries) {
+    for (const auto& entry : section.Entries) {
       if (entry.What == RegEntry::Kind::Value && RegNamesEqual(entry.Name, name)) found = &entry;
     }
   }
   return found;
 }
 
-}  // namespace
-
-const RegEntry* FindRegValue(const RegDocument& document, std::string_view path, std::string_view name) {
-  // Later values win, as when such a file is imported.
-  return FindMutable(const_cast<RegDocument&>(document), path, name);
-}
-
 void SetRegText(RegDocument& document, std::string_view path, const std::string& name,
                 const std::string& text) {
-  if (RegEntry* entry = FindMutable(document, path, name)) {
-    entry->Type = RegType::Text;
-    entry->Data = text;
-    return;
+  SetRegTexts(document, path, {{name, text}});
+}
+
+void SetRegTexts(RegDocument& document, std::string_view path,
+                 const std::vector<std::pair<std::string, std::string>>& values) {
+  struct Where {
+    std::size_t Section;
+    std::size_t Entry;
+  };
+  const auto lowered = [](std::string_view name) {
+    std::string out(name);
+    for (char& c : out) c = LowerAscii(c);
+    return out;
+  };
+  std::unordered_map<std::string, Where> index;
+  std::size_t target = document.Sections.size();
+  for (std::size_t s = 0; s < document.Sections.size(); ++s) {
+    const RegSection& section = document.Sections[s];
+    if (!RegNamesEqual(section.Path, path)) continue;
+    target = s;
+    for (std::size_t e = 0; e < section.Entries.size(); ++e) {
+      if (section.Entries[e].What == RegEntry::Kind::Value) index[lowered(section.Entries[e].Name)] = {s, e};
+    }
   }
-  RegSection* target = nullptr;
-  for (auto& section : document.Sections) {
-    if (RegNamesEqual(section.Path, path)) target = &section;
+  for (const auto& [name, text] : values) {
+    const auto [place, added] = index.try_emplace(lowered(name), Where{});
+    if (!added) {
+      RegEntry& entry = document.Sections[place->second.Section].Entries[place->second.Entry];
+      entry.Type = RegType::Text;
+      entry.Data = text;
+      continue;
+    }
+    if (target == document.Sections.size()) document.Sections.push_back({std::string(path), {}});
+    auto& entries = document.Sections[target].Entries;
+    place->second = {target, entries.size()};
+    entries.push_back({RegEntry::Kind::Value, name, RegType::Text, text});
   }
-  if (target == nullptr) {
-    document.Sections.push_back({std::string(path), {}});
-    target = &document.Sections.back();
-  }
-  target->Entries.push_back({RegEntry::Kind::Value, name, RegType::Text, text});
 }
 
 }  // namespace core

@@ -2,6 +2,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace core {
@@ -63,5 +64,8 @@ const RegEntry* FindRegValue(const RegDocument& document, std::string_view path,
 // appends a new value to the last section of that path, or a new section at the end.
 void SetRegText(RegDocument& document, std::string_view path, const std::string& name,
                 const std::string& text);
+// SetRegText for each (name, text) in order, in one pass over the document.
+void SetRegTexts(RegDocument& document, std::string_view path,
+                 const std::vector<std::pair<std::string, std::string>>& values);
 
 }  // namespace core
