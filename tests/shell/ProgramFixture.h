@@ -47,7 +47,7 @@ struct RunningProgram {
                           int second = 37)
       : store(config.Path()) {
     system.Time().SetWall(1000LL * 86400 * 20000);
-    system.Time().SetTime(hour, minute, second, 500);
+    system.Time().SetTime(hour, minute, second, 100);
     program = std::make_unique<programs::Program>(table, system, store);
   }
   shell::ClockWindow& Clock() { return program->Clock(); }
