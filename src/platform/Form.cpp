@@ -26,6 +26,7 @@ Form::Form(WindowSystem& system, FormSpec spec)
 }
 
 Form::~Form() {
+  widgets_.clear();
   controls_.clear();
   peer_.reset();
 }
@@ -135,11 +136,17 @@ void Form::RepaintNow(const Rect& area) {
 
 void Form::Compose(const Rect& area, Bitmap& out) const {
   out.Resize(area.Width(), area.Height());
-  std::uint32_t face = ToRgb(core::clBtnFace);
+  std::uint32_t face = ToRgb(spec_.Background);
   for (int y = 0; y < out.Height(); ++y) std::fill(out.Row(y), out.Row(y) + out.Width(), face);
   for (const auto& control : controls_) {
     if (control->Visible()) control->Compose(area, out);
   }
+}
+
+Widget* Form::FindWidget(const std::string& name) const {
+  for (const auto& widget : widgets_)
+    if (widget->Name() == name) return widget.get();
+  return nullptr;
 }
 
 Control* Form::ControlAt(Point client) const {

@@ -11,6 +11,7 @@
 #include "platform/Image.h"
 #include "platform/Panel.h"
 #include "platform/Region.h"
+#include "platform/Widgets.h"
 #include "platform/WindowSystem.h"
 
 namespace platform {
@@ -28,6 +29,7 @@ struct FormSpec {
   int ClientWidth = 100;
   int ClientHeight = 100;
   bool Visible = false;
+  core::Color Background = core::clBtnFace;  // what shows where no control is
 };
 
 // A top-level window. It holds its own state; the backend's peer mirrors it on screen.
@@ -76,6 +78,18 @@ class Form {
   Panel& AddPanel(const std::string& name);
   const std::vector<std::unique_ptr<Control>>& Controls() const { return controls_; }
 
+  // Dialog widgets, shown by the backend's toolkit.
+  template <typename T, typename... Args>
+  T& AddWidget(Args&&... args) {
+    auto widget = std::make_unique<T>(*this, std::forward<Args>(args)...);
+    T& result = *widget;
+    widgets_.push_back(std::move(widget));
+    peer_->AddWidget(result);
+    return result;
+  }
+  const std::vector<std::unique_ptr<Widget>>& Widgets() const { return widgets_; }
+  Widget* FindWidget(const std::string& name) const;
+
   // Painting, in client coordinates.
   void Invalidate(const Rect& area);
   void RepaintNow(const Rect& area);
@@ -105,6 +119,7 @@ class Form {
   bool skipTaskbar_;
   std::optional<Region> shape_;
   std::vector<std::unique_ptr<Control>> controls_;
+  std::vector<std::unique_ptr<Widget>> widgets_;
   Control* captured_ = nullptr;  // the control that took the press while a button is held
   int buttonsHeld_ = 0;
   std::unique_ptr<FormPeer> peer_;

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <cstdint>
 #include <string>
 
 #include "core/Clock.h"
@@ -12,6 +13,7 @@ namespace platform {
 
 class Form;
 class Timer;
+class Widget;
 
 // Insert-after values of the stacking call, with the classic numbers.
 enum class InsertAfter : int { Top = 0, Bottom = 1, TopMost = -1, NoTopMost = -2 };
@@ -34,6 +36,15 @@ class FormPeer {
   // Paint the area (client coordinates) at the next chance, or before returning.
   virtual void Invalidate(const Rect& area) = 0;
   virtual void PaintNow(const Rect& area) = 0;
+  // A dialog widget was added to the form: make its toolkit widget and give it a peer.
+  virtual void AddWidget(Widget& widget) { (void)widget; }
+};
+
+// The modal file open dialog.
+struct FileDialogSpec {
+  std::string FilterName;   // "256 color bitmap"
+  std::string Pattern;      // "*.bmp"
+  std::string DefaultExtension;  // added to a name typed without one
 };
 
 class TimerPeer {
@@ -68,6 +79,12 @@ class WindowSystem {
   virtual void Quit() = 0;
 
   virtual const core::Clock& Clock() const = 0;
+
+  // The modal colour dialog, preset to color (system colours resolved); true and the chosen
+  // colour ($00BBGGRR) when confirmed. Timers keep firing while it is open.
+  virtual bool ChooseColor(std::uint32_t& color) { (void)color; return false; }
+  // The modal file open dialog; the full path when confirmed, empty when cancelled.
+  virtual std::string ChooseFile(const FileDialogSpec& spec) { (void)spec; return {}; }
 
   // Run once when the session ends (window-manager close of the main window, SIGTERM, SIGINT,
   // SIGHUP, lost display connection). Set by the program.
