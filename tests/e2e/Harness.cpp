@@ -1,0 +1,357 @@
+#include "Harness.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/shape.h>
+
+extern char** environ;
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* FakeTimeLibrary = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+
+std::uint32_t RgbOf(const XImage* image, unsigned long pixel) {
+  auto channel = [pixel](unsigned long mask) -> std::uint32_t {
+    if (!mask) return 0;
+    int shift = 0;
+    while (!((mask >> shift) & 1ul)) ++shift;
+    unsigned long value = (pixel & mask) >> shift, max = mask >> shift;
+    return static_cast<std::uint32_t>((value * 255 + max / 2) / max);
+  };
+  return (channel(image->red_mask) << 16) | (channel(image->green_mask) << 8) | channel(image->blue_mask);
+}
+
+Pixels ImageOf(Display* display, Drawable drawable, const Box& area) {
+  Pixels pixels{area.Width, area.Height, std::vector<std::uint32_t>(static_cast<std::size_t>(area.Width) * area.Height)};
+  if (area.Width <= 0 || area.Height <= 0) return pixels;
+  XImage* image = XGetImage(display, drawable, area.Left, area.Top, static_cast<unsigned>(area.Width),
+                            static_cast<unsigned>(area.Height), AllPlanes, ZPixmap);
+  if (!image) throw std::runtime_error("XGetImage failed");
+  for (int y = 0; y < area.Height; ++y)
+    for (int x = 0; x < area.Width; ++x)
+      pixels.Data[static_cast<std::size_t>(y) * area.Width + x] = RgbOf(image, XGetPixel(image, x, y));
+  XDestroyImage(image);
+  return pixels;
+}
+
+// Windows of other clients come and go while the tests look at them: a request on a window that
+// just went away is no failure of the test.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+// ---- ConfigHome ----
+
+ConfigHome::ConfigHome() {
+  std::string pattern = (fs::temp_directory_path() / "lumatick-e2e-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+ConfigHome::~ConfigHome() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
+std::string ConfigHome::StoreFile(const std::string& program) const {
+  return path_ + "/Kestrune/" + program + ".reg";
+}
+
+void ConfigHome::WriteStore(const std::string& program, const std::string& text) const {
+  fs::create_directories(path_ + "/Kestrune");
+  fs::permissions(path_ + "/Kestrune", fs::perms::owner_all, fs::perm_options::replace);
+  std::ofstream out(StoreFile(program), std::ios::binary);
+  out << text;
+  if (!out) throw std::runtime_error("cannot write " + StoreFile(program));
+}
+
+std::optional<std::string> ConfigHome::ReadStore(const std::string& program) const {
+  std::ifstream in(StoreFile(program), std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// ---- Process ----
+
+std::unique_ptr<Process> Process::Launch(const std::string& program, const ConfigHome& config,
+                                         const LaunchOptions& options) {
+  std::string path = std::string(LUMATICK_BIN_DIR) + "/" + program;
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry; ++entry) {
+    std::string text = *entry;
+    for (const char* drop : {"XDG_CONFIG_HOME=", "LD_PRELOAD=", "FAKETIME="})
+      if (text.rfind(drop, 0) == 0) text.clear();
+    if (!text.empty()) environment.push_back(text);
+  }
+  environment.push_back("XDG_CONFIG_HOME=" + config.Path());
+  if (options.FakeTime) {
+    environment.push_back(std::string("LD_PRELOAD=") + FakeTimeLibrary);
+    environment.push_back("FAKETIME=@" + *options.FakeTime);  // '@': start there, then run on
+    environment.push_back("FAKETIME_NO_CACHE=1");
+  }
+  for (const auto& extra : options.Environment) environment.push_back(extra);
+  std::vector<char*> envp;
+  for (auto& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::vector<char*> argv{path.data(), nullptr};
+
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    execve(path.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  return std::unique_ptr<Process>(new Process(pid));
+}
+
+Process::~Process() {
+  if (status_) return;
+  kill(pid_, SIGKILL);
+  int status = 0;
+  waitpid(pid_, &status, 0);
+}
+
+void Process::Signal(int signal) const {
+  if (!status_) kill(pid_, signal);
+}
+
+std::optional<int> Process::WaitExit(Millis timeout) {
+  if (status_) return status_;
+  auto end = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    int status = 0;
+    pid_t done = waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) {
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      return status_;
+    }
+    if (std::chrono::steady_clock::now() >= end) return std::nullopt;
+    std::this_thread::sleep_for(5ms);
+  }
+}
+
+// ---- Desktop ----
+
+Desktop::Desktop() : display_(XOpenDisplay(nullptr)) {
+  if (!display_) throw std::runtime_error("no X display (run the tests through scripts/with-xserver)");
+  XSetErrorHandler(IgnoreXError);
+}
+
+Desktop::~Desktop() { XCloseDisplay(display_); }
+
+Window Desktop::Root() const { return DefaultRootWindow(display_); }
+
+Box Desktop::ScreenBox() const {
+  int screen = DefaultScreen(display_);
+  return Box{0, 0, DisplayWidth(display_, screen), DisplayHeight(display_, screen)};
+}
+
+Atom Desktop::AtomOf(const char* name) const { return XInternAtom(display_, name, False); }
+
+std::vector<unsigned long> Desktop::ReadLongs(Window window, const char* property, Atom type) const {
+  Atom actual = 0;
+  int format = 0;
+  unsigned long count = 0, remaining = 0;
+  unsigned char* data = nullptr;
+  std::vector<unsigned long> values;
+  if (XGetWindowProperty(display_, window, AtomOf(property), 0, 4096, False, type, &actual, &format, &count,
+                         &remaining, &data) == Success &&
+      data && format == 32) {
+    const auto* items = reinterpret_cast<const unsigned long*>(data);
+    values.assign(items, items + count);
+  }
+  if (data) XFree(data);
+  return values;
+}
+
+std::vector<Window> Desktop::ClientWindows(pid_t pid) const {
+  std::vector<Window> windows;
+  for (unsigned long window : ReadLongs(Root(), "_NET_CLIENT_LIST", XA_WINDOW)) {
+    std::vector<unsigned long> owner = ReadLongs(window, "_NET_WM_PID", XA_CARDINAL);
+    if (!owner.empty() && static_cast<pid_t>(owner[0]) == pid) windows.push_back(window);
+  }
+  return windows;
+}
+
+bool Desktop::Viewable(Window window) const {
+  XWindowAttributes attributes;
+  return XGetWindowAttributes(display_, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+std::optional<Window> Desktop::WaitForWindow(pid_t pid, const std::string& instance, Millis timeout) const {
+  std::optional<Window> found;
+  WaitUntil(
+      [&] {
+        for (Window window : ClientWindows(pid))
+          if ((instance.empty() || WmInstance(window) == instance) && Viewable(window)) {
+            found = window;
+            return true;
+          }
+        return false;
+      },
+      timeout);
+  return found;
+}
+
+std::vector<Window> Desktop::WaitForWindows(pid_t pid, std::size_t count, Millis timeout) const {
+  std::vector<Window> viewable;
+  WaitUntil(
+      [&] {
+        viewable.clear();
+        for (Window window : ClientWindows(pid))
+          if (Viewable(window)) viewable.push_back(window);
+        return viewable.size() >= count;
+      },
+      timeout);
+  return viewable;
+}
+
+std::string Desktop::WmClass(Window window) const {
+  XClassHint hint{};
+  if (!XGetClassHint(display_, window, &hint)) return "";
+  std::string result = hint.res_class ? hint.res_class : "";
+  if (hint.res_name) XFree(hint.res_name);
+  if (hint.res_class) XFree(hint.res_class);
+  return result;
+}
+
+std::string Desktop::WmInstance(Window window) const {
+  XClassHint hint{};
+  if (!XGetClassHint(display_, window, &hint)) return "";
+  std::string result = hint.res_name ? hint.res_name : "";
+  if (hint.res_name) XFree(hint.res_name);
+  if (hint.res_class) XFree(hint.res_class);
+  return result;
+}
+
+Box Desktop::Geometry(Window window) const {
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(display_, window, &attributes);
+  int x = 0, y = 0;
+  Window child = 0;
+  XTranslateCoordinates(display_, window, Root(), 0, 0, &x, &y, &child);
+  return Box{x, y, attributes.width, attributes.height};
+}
+
+std::vector<Box> Desktop::ShapeRectangles(Window window) const {
+  int count = 0, ordering = 0;
+  XRectangle* rectangles = XShapeGetRectangles(display_, window, ShapeBounding, &count, &ordering);
+  std::vector<Box> boxes;
+  for (int i = 0; i < count; ++i)
+    boxes.push_back(Box{rectangles[i].x, rectangles[i].y, rectangles[i].width, rectangles[i].height});
+  if (rectangles) XFree(rectangles);
+  return boxes;
+}
+
+std::vector<std::string> Desktop::WmStates(Window window) const {
+  std::vector<std::string> names;
+  for (unsigned long atom : ReadLongs(window, "_NET_WM_STATE", XA_ATOM)) {
+    char* name = XGetAtomName(display_, atom);
+    if (name) {
+      names.emplace_back(name);
+      XFree(name);
+    }
+  }
+  return names;
+}
+
+bool Desktop::HasWmState(Window window, const std::string& state) const {
+  for (const auto& name : WmStates(window))
+    if (name == state) return true;
+  return false;
+}
+
+std::vector<Window> Desktop::StackingOrder() const {
+  std::vector<Window> order;
+  for (unsigned long window : ReadLongs(Root(), "_NET_CLIENT_LIST_STACKING", XA_WINDOW)) order.push_back(window);
+  return order;
+}
+
+std::uint32_t Desktop::ScreenPixel(int x, int y) const { return ScreenArea(Box{x, y, 1, 1}).At(0, 0); }
+
+Pixels Desktop::ScreenArea(const Box& area) const {
+  Pixels result{area.Width, area.Height,
+                std::vector<std::uint32_t>(static_cast<std::size_t>(std::max(0, area.Width)) * std::max(0, area.Height))};
+  Box screen = ScreenBox();
+  int left = std::max(area.Left, 0), top = std::max(area.Top, 0);
+  int right = std::min(area.Left + area.Width, screen.Width), bottom = std::min(area.Top + area.Height, screen.Height);
+  if (right <= left || bottom <= top) return result;
+  Pixels part = ImageOf(display_, Root(), Box{left, top, right - left, bottom - top});
+  for (int y = 0; y < part.Height; ++y)
+    for (int x = 0; x < part.Width; ++x)
+      result.Data[static_cast<std::size_t>(y + top - area.Top) * area.Width + (x + left - area.Left)] = part.At(x, y);
+  return result;
+}
+
+Pixels Desktop::WindowArea(Window window, const Box& area) const { return ImageOf(display_, window, area); }
+
+void Desktop::MoveMouse(int x, int y) const {
+  XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);
+  XSync(display_, False);
+}
+
+void Desktop::Press(int button) const {
+  XTestFakeButtonEvent(display_, static_cast<unsigned>(button), True, CurrentTime);
+  XSync(display_, False);
+}
+
+void Desktop::Release(int button) const {
+  XTestFakeButtonEvent(display_, static_cast<unsigned>(button), False, CurrentTime);
+  XSync(display_, False);
+}
+
+void Desktop::Drag(int fromX, int fromY, int toX, int toY, int steps, int button) const {
+  MoveMouse(fromX, fromY);
+  Press(button);
+  for (int i = 1; i <= steps; ++i) {
+    std::this_thread::sleep_for(15ms);
+    MoveMouse(fromX + (toX - fromX) * i / steps, fromY + (toY - fromY) * i / steps);
+  }
+  std::this_thread::sleep_for(15ms);
+  Release(button);
+}
+
+void Desktop::Close(Window window) const {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = AtomOf("WM_PROTOCOLS");
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(AtomOf("WM_DELETE_WINDOW"));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display_, window, False, NoEventMask, &event);
+  XSync(display_, False);
+}
+
+bool Desktop::WaitUntil(const std::function<bool()>& condition, Millis timeout) {
+  auto end = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+}
+
+}  // namespace e2e

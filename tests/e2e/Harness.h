@@ -1,0 +1,139 @@
+#pragma once
+// End-to-end harness: starts the built programs under the X server of the test run and looks at
+// what they put on the screen, as a user (or the window manager) would.
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <X11/Xlib.h>
+
+namespace e2e {
+
+using namespace std::chrono_literals;
+using Millis = std::chrono::milliseconds;
+
+// A rectangle in root (screen) coordinates.
+struct Box {
+  int Left = 0;
+  int Top = 0;
+  int Width = 0;
+  int Height = 0;
+  friend bool operator==(const Box&, const Box&) = default;
+};
+
+// Pixels 0x00RRGGBB, row-major.
+struct Pixels {
+  int Width = 0;
+  int Height = 0;
+  std::vector<std::uint32_t> Data;
+  std::uint32_t At(int x, int y) const { return Data[static_cast<std::size_t>(y) * Width + x]; }
+};
+
+// A fresh XDG_CONFIG_HOME, removed with everything in it at the end of the test.
+class ConfigHome {
+ public:
+  ConfigHome();
+  ~ConfigHome();
+  ConfigHome(const ConfigHome&) = delete;
+  ConfigHome& operator=(const ConfigHome&) = delete;
+
+  const std::string& Path() const { return path_; }
+  // Kestrune/<program>.reg inside it: the program's settings store.
+  std::string StoreFile(const std::string& program) const;
+  void WriteStore(const std::string& program, const std::string& text) const;
+  // The store's text, or nothing when the file does not exist.
+  std::optional<std::string> ReadStore(const std::string& program) const;
+
+ private:
+  std::string path_;
+};
+
+struct LaunchOptions {
+  // A start time for libfaketime, "2026-12-20 09:05:37": the clock starts there and runs on.
+  std::optional<std::string> FakeTime;
+  // More NAME=value entries for the environment.
+  std::vector<std::string> Environment;
+};
+
+// A program started from the build directory; killed at the end of the test if still running.
+class Process {
+ public:
+  static std::unique_ptr<Process> Launch(const std::string& program, const ConfigHome& config,
+                                         const LaunchOptions& options = {});
+  ~Process();
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  pid_t Pid() const { return pid_; }
+  void Signal(int signal) const;
+  // The exit status (128 + n after signal n), or nothing if it still runs after timeout.
+  std::optional<int> WaitExit(Millis timeout = 5000ms);
+
+ private:
+  explicit Process(pid_t pid) : pid_(pid) {}
+  pid_t pid_;
+  std::optional<int> status_;
+};
+
+// The test's own connection to the display, with the queries and input of the tests.
+class Desktop {
+ public:
+  Desktop();  // opens $DISPLAY; throws std::runtime_error without one
+  ~Desktop();
+  Desktop(const Desktop&) = delete;
+  Desktop& operator=(const Desktop&) = delete;
+
+  Display* X() const { return display_; }
+  Window Root() const;
+  Box ScreenBox() const;
+
+  // Managed top-level client windows (_NET_CLIENT_LIST) whose _NET_WM_PID is pid.
+  std::vector<Window> ClientWindows(pid_t pid) const;
+  // Waits until pid has a viewable client window whose WM_CLASS instance is instance (e.g.
+  // "form1"; empty: any), and returns it.
+  std::optional<Window> WaitForWindow(pid_t pid, const std::string& instance = "", Millis timeout = 5000ms) const;
+  // Waits until pid has at least count viewable client windows.
+  std::vector<Window> WaitForWindows(pid_t pid, std::size_t count, Millis timeout = 5000ms) const;
+
+  std::string WmClass(Window window) const;     // the class part: the program's name
+  std::string WmInstance(Window window) const;  // the instance part
+  bool Viewable(Window window) const;
+  // The window's client area in root coordinates.
+  Box Geometry(Window window) const;
+  // The window's bounding shape as rectangles of window coordinates; one full rectangle when
+  // the window has no shape.
+  std::vector<Box> ShapeRectangles(Window window) const;
+  std::vector<std::string> WmStates(Window window) const;  // _NET_WM_STATE atom names
+  bool HasWmState(Window window, const std::string& state) const;
+  // _NET_CLIENT_LIST_STACKING: bottom-most first.
+  std::vector<Window> StackingOrder() const;
+
+  std::uint32_t ScreenPixel(int x, int y) const;
+  Pixels ScreenArea(const Box& area) const;  // clipped to the screen; outside is black
+  Pixels WindowArea(Window window, const Box& area) const;  // area in window coordinates
+
+  // Pointer input through XTest, each call synced with the server.
+  void MoveMouse(int x, int y) const;
+  void Press(int button = 1) const;
+  void Release(int button = 1) const;
+  void Drag(int fromX, int fromY, int toX, int toY, int steps = 8, int button = 1) const;
+
+  // Asks the window to close as the window manager's close box does (WM_DELETE_WINDOW).
+  void Close(Window window) const;
+
+  // Polls condition every few milliseconds until it holds or the timeout passes.
+  static bool WaitUntil(const std::function<bool()>& condition, Millis timeout = 5000ms);
+
+ private:
+  Atom AtomOf(const char* name) const;
+  std::vector<unsigned long> ReadLongs(Window window, const char* property, Atom type) const;
+  Display* display_;
+};
+
+}  // namespace e2e

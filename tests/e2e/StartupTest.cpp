@@ -1,0 +1,183 @@
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Harness.h"
+
+#include <X11/Xutil.h>
+
+namespace e2e {
+namespace {
+
+struct Startup {
+  std::string Program;
+  std::vector<std::string> Instances;  // the windows shown at start, as WM_CLASS instances
+  std::vector<int> Lefts;
+  int Top;
+};
+
+const Startup Startups[] = {
+    {"Lumatick", {"form1"}, {280}, 135},
+    {"Lumatick2", {"form1"}, {280}, 135},
+    {"Lumatick3", {"form1", "form2", "form3"}, {20, 100, 180}, 135},
+};
+
+void PrintTo(const Startup& startup, std::ostream* out) { *out << startup.Program; }
+
+class StartupTest : public ::testing::TestWithParam<Startup> {
+ protected:
+  Desktop desktop;
+  ConfigHome config;
+};
+
+TEST_P(StartupTest, FirstStartShowsEveryWindowAtItsDefaultPlaceWithTheProgramsClass) {
+  const Startup& expected = GetParam();
+  auto process = Process::Launch(expected.Program, config);
+  for (std::size_t i = 0; i < expected.Instances.size(); ++i) {
+    std::optional<Window> window = desktop.WaitForWindow(process->Pid(), expected.Instances[i]);
+    ASSERT_TRUE(window) << expected.Instances[i];
+    EXPECT_EQ(desktop.WmClass(*window), expected.Program);
+    // Lumatick3 places its strips when its hours window is first activated, just after the map.
+    Box box;
+    EXPECT_TRUE(Desktop::WaitUntil([&] {
+      box = desktop.Geometry(*window);
+      return box.Left == expected.Lefts[i] && box.Top == expected.Top;
+    })) << expected.Instances[i] << " at " << box.Left << "," << box.Top;
+  }
+}
+
+TEST_P(StartupTest, ExactlyOneWindowHasATaskbarEntry) {
+  const Startup& expected = GetParam();
+  auto process = Process::Launch(expected.Program, config);
+  std::vector<Window> windows = desktop.WaitForWindows(process->Pid(), expected.Instances.size());
+  ASSERT_EQ(windows.size(), expected.Instances.size());
+  std::vector<std::string> withEntry;
+  for (Window window : windows)
+    if (!desktop.HasWmState(window, "_NET_WM_STATE_SKIP_TASKBAR")) withEntry.push_back(desktop.WmInstance(window));
+  EXPECT_EQ(withEntry, std::vector<std::string>{"form1"});
+}
+
+TEST_P(StartupTest, ClosingTheMainWindowWritesTheStore) {
+  const Startup& expected = GetParam();
+  auto process = Process::Launch(expected.Program, config);
+  std::optional<Window> main = desktop.WaitForWindow(process->Pid(), "form1");
+  ASSERT_TRUE(main);
+  EXPECT_FALSE(config.ReadStore(expected.Program)) << "nothing is written while the program runs";
+  desktop.Close(*main);
+  EXPECT_EQ(process->WaitExit(), 0);
+  std::optional<std::string> store = config.ReadStore(expected.Program);
+  ASSERT_TRUE(store);
+  EXPECT_NE(store->find("\"Left\"=\"" + std::to_string(expected.Lefts[0]) + "\""), std::string::npos) << *store;
+  EXPECT_NE(store->find("\"Top\"=\"135\""), std::string::npos) << *store;
+}
+
+TEST_P(StartupTest, SessionEndSignalsSaveAndEndTheProgram) {
+  const Startup& expected = GetParam();
+  for (int signal : {SIGTERM, SIGHUP}) {
+    ConfigHome home;
+    auto process = Process::Launch(expected.Program, home);
+    ASSERT_TRUE(desktop.WaitForWindow(process->Pid(), "form1"));
+    process->Signal(signal);
+    EXPECT_EQ(process->WaitExit(), 0) << "signal " << signal;
+    std::optional<std::string> store = home.ReadStore(expected.Program);
+    ASSERT_TRUE(store) << "signal " << signal;
+    EXPECT_NE(store->find("\"Left\"=\"" + std::to_string(expected.Lefts[0]) + "\""), std::string::npos);
+  }
+}
+
+TEST_P(StartupTest, WindowsAreCutToRoundedCorners) {
+  const Startup& expected = GetParam();
+  auto process = Process::Launch(expected.Program, config);
+  std::optional<Window> main = desktop.WaitForWindow(process->Pid(), "form1");
+  ASSERT_TRUE(main);
+  auto covers = [&](int x, int y) {
+    for (const Box& r : desktop.ShapeRectangles(*main))
+      if (x >= r.Left && x < r.Left + r.Width && y >= r.Top && y < r.Top + r.Height) return true;
+    return false;
+  };
+  // The set-up may still resize and reshape the window: judge the shape of its final size.
+  auto rounded = [&] {
+    Box box = desktop.Geometry(*main);
+    int w = box.Width, h = box.Height;
+    return !covers(0, 0) && !covers(w - 1, 0) && !covers(0, h - 1) && !covers(w - 1, h - 1) && covers(w / 2, 0) &&
+           covers(0, h / 2) && covers(w / 2, h / 2) && covers(w - 1, h / 2) && covers(w / 2, h - 1);
+  };
+  EXPECT_TRUE(Desktop::WaitUntil(rounded));
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, StartupTest, ::testing::ValuesIn(Startups),
+                         [](const ::testing::TestParamInfo<Startup>& param) { return param.param.Program; });
+
+// A plain managed window of the test's own, to stack the clock against.
+class OtherWindow {
+ public:
+  OtherWindow(const Desktop& desktop, const Box& box) : desktop_(desktop) {
+    Display* x = desktop.X();
+    window_ = XCreateSimpleWindow(x, desktop.Root(), box.Left, box.Top, static_cast<unsigned>(box.Width),
+                                  static_cast<unsigned>(box.Height), 0, 0, 0x808080);
+    XSizeHints hints{};
+    hints.flags = USPosition;
+    hints.x = box.Left;
+    hints.y = box.Top;
+    XSetWMNormalHints(x, window_, &hints);
+    XMapWindow(x, window_);
+    XSync(x, False);
+  }
+  ~OtherWindow() {
+    XDestroyWindow(desktop_.X(), window_);
+    XSync(desktop_.X(), False);
+  }
+  Window Id() const { return window_; }
+
+ private:
+  const Desktop& desktop_;
+  Window window_;
+};
+
+std::ptrdiff_t StackIndex(const std::vector<Window>& order, Window window) {
+  auto it = std::find(order.begin(), order.end(), window);
+  return it == order.end() ? -1 : it - order.begin();
+}
+
+TEST(ClockWindowTest, TheFaceRepaintPutsTheClockBelowOtherWindows) {
+  Desktop desktop;
+  ConfigHome config;
+  auto process = Process::Launch("Lumatick", config);
+  std::optional<Window> clock = desktop.WaitForWindow(process->Pid(), "form1");
+  ASSERT_TRUE(clock);
+  OtherWindow other(desktop, Box{250, 100, 300, 200});
+  ASSERT_TRUE(Desktop::WaitUntil([&] { return StackIndex(desktop.StackingOrder(), other.Id()) >= 0; }));
+  // Every whole-face repaint (the first one on the first tick) sends the clock to the bottom.
+  EXPECT_TRUE(Desktop::WaitUntil([&] {
+    auto order = desktop.StackingOrder();
+    return StackIndex(order, *clock) >= 0 && StackIndex(order, *clock) < StackIndex(order, other.Id());
+  }));
+}
+
+TEST(ClockWindowTest, ALeftDragMovesTheWindowByTheMouseDistance) {
+  Desktop desktop;
+  ConfigHome config;
+  auto process = Process::Launch("Lumatick2", config);
+  std::optional<Window> clock = desktop.WaitForWindow(process->Pid(), "form1");
+  ASSERT_TRUE(clock);
+  Box before = desktop.Geometry(*clock);
+  desktop.Drag(before.Left + 20, before.Top + 30, before.Left + 20 + 150, before.Top + 30 + 70);
+  EXPECT_TRUE(Desktop::WaitUntil([&] {
+    Box now = desktop.Geometry(*clock);
+    return now.Left == before.Left + 150 && now.Top == before.Top + 70;
+  })) << desktop.Geometry(*clock).Left << "," << desktop.Geometry(*clock).Top;
+  desktop.Close(*clock);
+  ASSERT_EQ(process->WaitExit(), 0);
+  std::optional<std::string> store = config.ReadStore("Lumatick2");
+  ASSERT_TRUE(store);
+  EXPECT_NE(store->find("\"Left\"=\"430\""), std::string::npos) << *store;
+  EXPECT_NE(store->find("\"Top\"=\"205\""), std::string::npos) << *store;
+}
+
+}  // namespace
+}  // namespace e2e
