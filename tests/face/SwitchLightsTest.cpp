@@ -1,0 +1,150 @@
+// Switching single lamps: state, drawing, what reaches the screen, and the keep-on-screen rule.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "face/FaceGeometry.h"
+#include "shell/ProgramFixture.h"
+
+namespace {
+
+using testing_support::RunningProgram;
+using testing_support::TempConfig;
+
+TEST(SwitchLights, TwoCallsRestoreTheDrawingAndAnOddStoredValueCountsAsLit) {
+  TempConfig config;
+  RunningProgram run(programs::Lumatick2Table, config, 10, 0, 0);
+  run.StartAndRun(500);
+  face::Face& face = run.Face();
+  const platform::Bitmap before = run.Clock().Image1().Picture();
+  std::uint8_t state = face.LampStates[1 * 6 + 2];
+  face.SwitchLights(1, 2);
+  EXPECT_NE(face.LampStates[1 * 6 + 2], state);
+  EXPECT_NE(run.Clock().Image1().Picture(), before);
+  face.SwitchLights(1, 2);
+  EXPECT_EQ(face.LampStates[1 * 6 + 2], state);
+  EXPECT_EQ(run.Clock().Image1().Picture(), before);
+
+  face.LampStates[0] = 7;
+  face.SwitchLights(0, 0);
+  EXPECT_EQ(face.LampStates[0], 0);
+}
+
+TEST(SwitchLights, OutOfBoundsIsRefusedBeforeAnyEffect) {
+  struct Case {
+    const shell::ProgramTable* table;
+    int column, row;
+  } cases[] = {{&programs::LumatickTable, 6, 0},  {&programs::LumatickTable, 0, 5},
+               {&programs::LumatickTable, -1, 0}, {&programs::Lumatick2Table, 3, 0},
+               {&programs::Lumatick2Table, 0, 6}, {&programs::Lumatick3Table, 2, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.table->Name) + " " + std::to_string(c.column) + "," + std::to_string(c.row));
+    TempConfig config;
+    RunningProgram run(*c.table, config);
+    run.StartAndRun(10);
+    auto states = run.Face().LampStates;
+    run.system.ClearCalls();
+    EXPECT_THROW(run.Face().SwitchLights(c.column, c.row), std::out_of_range);
+    EXPECT_EQ(run.Face().LampStates, states);
+    EXPECT_TRUE(run.system.Calls().empty());
+  }
+  // Column 5 lies inside the BCD clock's matrix although no lamp shows it.
+  TempConfig config;
+  RunningProgram run(programs::LumatickTable, config);
+  EXPECT_NO_THROW(run.Face().SwitchLights(5, 4));
+}
+
+TEST(SwitchLights, AHiddenSecondsLampFlipsWithoutDrawingButStillKeepsTheWindowOnScreen) {
+  for (const shell::ProgramTable* table : {&programs::LumatickTable, &programs::Lumatick2Table}) {
+    SCOPED_TRACE(table->Name);
+    TempConfig config;
+    config.WriteStore(table->Name, "\"Seconds\"=\"false\"\n");
+    RunningProgram run(*table, config);
+    run.StartAndRun(500);
+    int column = table->Face.HiddenColumnsFrom;
+    const platform::Bitmap before = run.Clock().Image1().Picture();
+    run.Clock().Form1().SetTop(5000);
+    run.system.ClearPaintedAreas();
+    std::uint8_t state = run.Face().LampStates[static_cast<std::size_t>(column * table->Face.MatrixRows)];
+    run.Face().SwitchLights(column, 0);
+    EXPECT_NE(run.Face().LampStates[static_cast<std::size_t>(column * table->Face.MatrixRows)], state);
+    EXPECT_EQ(run.Clock().Image1().Picture(), before);
+    EXPECT_TRUE(run.system.PaintedAreas(run.Clock().Form1()).empty());
+    EXPECT_LT(run.Clock().Form1().Top(), 1024);
+  }
+}
+
+TEST(SwitchLights, StripSecondsAreDrawnWhateverSecondsSays) {
+  TempConfig config;
+  config.WriteStore("Lumatick3", "\"Seconds\"=\"false\"\n");
+  RunningProgram run(programs::Lumatick3Table, config);
+  run.StartAndRun(10);
+  platform::Form& seconds = *run.Face().Windows()[2].Form;
+  run.system.ClearPaintedAreas();
+  run.Face().SwitchLights(2, 3);
+  EXPECT_EQ(run.system.PaintedAreas(seconds).size(), 1u);
+}
+
+TEST(SwitchLights, KeepsEveryWindowInsideTheMaximizedArea) {
+  struct Case {
+    const char* name;
+    int left, top, height;
+    int expectLeft, expectTop;
+  } cases[] = {
+      {"bottom below H", 300, 990, 99, 300, 1000 - 99},
+      {"left of the edge", -50, 200, 99, 1, 200},
+      {"right of the edge", 1270, 200, 99, 1200 - 67, 200},
+      {"taller than H", 300, 200, 1200, 300, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempConfig config;
+    RunningProgram run(programs::Lumatick2Table, config);
+    run.StartAndRun(500);
+    run.system.SetMaximizedArea({0, 0, 1200, 1000});
+    platform::Form& form = run.Clock().Form1();
+    form.SetClientHeight(c.height);
+    form.SetLeft(c.left);
+    form.SetTop(c.top);
+    run.Face().SwitchLights(0, 0);
+    EXPECT_EQ(form.Left(), c.expectLeft);
+    EXPECT_EQ(form.Top(), c.expectTop);
+  }
+}
+
+TEST(SwitchLights, StripClockPullsAllThreeStripsBack) {
+  TempConfig config;
+  RunningProgram run(programs::Lumatick3Table, config);
+  run.StartAndRun(10);
+  run.system.SetMaximizedArea({0, 0, 800, 600});
+  auto windows = run.Face().Windows();
+  windows[1].Form->SetLeft(-30);
+  windows[2].Form->SetTop(700);
+  run.Face().SwitchLights(0, 0);
+  EXPECT_EQ(windows[1].Form->Left(), 1);
+  EXPECT_EQ(windows[2].Form->Top(), 600 - windows[2].Form->ClientHeight());
+}
+
+TEST(ColonDots, PhaseFlipsEveryTickAndOnlyTheShownPairsAreDrawn) {
+  TempConfig config;
+  config.WriteStore("Lumatick", "\"Colons\"=\"false\"\n");
+  RunningProgram run(programs::LumatickTable, config);
+  run.StartAndRun(500);
+  face::Face& face = run.Face();
+  bool phase = face.ColonPhase;
+  run.Clock().Image1().Canvas().TakeDamage();
+  face.Timer2Timer();
+  EXPECT_NE(face.ColonPhase, phase);
+  EXPECT_TRUE(run.Clock().Image1().Canvas().TakeDamage().Empty());
+
+  run.Clock().Settings.Colons = true;
+  run.Clock().Settings.Seconds = false;
+  face.ColonPhase = true;  // the next tick draws blue
+  face.Timer2Timer();
+  const platform::Bitmap& picture = run.Clock().Image1().Picture();
+  EXPECT_EQ(picture.Pixel(28, 27), 0x0000FF);  // pair 0, row 1
+  EXPECT_EQ(picture.Pixel(28, 43), 0x0000FF);  // pair 0, row 2
+  EXPECT_NE(picture.Pixel(68, 27), 0x0000FF);  // pair 1 is not drawn without seconds
+}
+
+}  // namespace
