@@ -1,0 +1,122 @@
+// The whole-face repaint's background: colour, picture file, copy of the screen.
+#include <gtest/gtest.h>
+
+#include "face/FaceGeometry.h"
+#include "platform/Picture.h"
+#include "shell/ProgramFixture.h"
+#include "support/BmpWriter.h"
+
+namespace {
+
+using testing_support::RunningProgram;
+using testing_support::TempConfig;
+
+constexpr std::uint32_t BtnFace = 0xC0C0C0;
+constexpr std::uint32_t Teal = 0x008080;
+
+std::string Picture(const TempConfig& config, int width, int height, std::uint32_t rgb = Teal) {
+  std::string path = config.Path() + "/face.bmp";
+  testing_support::WriteFile(path, testing_support::Bmp24(width, height, [rgb](int, int) { return rgb; }));
+  return path;
+}
+
+TEST(Background, ColourFillsTheFaceBetweenTheLamps) {
+  TempConfig config;
+  config.WriteStore("Lumatick2", "\"Backgrnd\"=\"clBlue\"\n");
+  RunningProgram run(programs::Lumatick2Table, config);
+  run.StartAndRun(500);
+  const platform::Bitmap& content = run.system.WindowContent(run.Clock().Form1());
+  EXPECT_EQ(content.Pixel(0, 0), 0x0000FF);
+  EXPECT_EQ(content.Pixel(16, 40), 0x0000FF);  // between two lamp cells' discs
+}
+
+TEST(Background, ASmallPictureShowsTheButtonFaceBeyondItAndHidesTheLampsThere) {
+  TempConfig config;
+  std::string path = Picture(config, 40, 30);
+  config.WriteStore("Lumatick2", "\"Back\"=\"1\"\n\"Picture\"=\"" + path + "\"\n");
+  RunningProgram run(programs::Lumatick2Table, config, 10, 0, 0);
+  run.StartAndRun(500);
+  EXPECT_TRUE(run.system.Messages().empty());
+  EXPECT_EQ(run.Clock().Image1().Picture().Width(), 40);
+  const platform::Bitmap& content = run.system.WindowContent(run.Clock().Form1());
+  EXPECT_EQ(content.Pixel(0, 20), Teal);          // the picture left of the lamp discs
+  EXPECT_EQ(content.Pixel(60, 90), BtnFace);      // beyond the picture
+  EXPECT_EQ(content.Pixel(40, 88), BtnFace);      // the lamp of column 2, row 5 is not drawn
+  EXPECT_EQ(content.Pixel(8, 8), 0x550000);       // a lamp inside the picture is drawn (dark)
+
+  // Back to the colour: the loaded picture is filled and keeps its size for the run.
+  run.Clock().Settings.Back = 0;
+  run.Face().RepaintForm();
+  run.system.Flush();
+  EXPECT_EQ(run.Clock().Image1().Picture().Width(), 40);
+  EXPECT_EQ(run.system.WindowContent(run.Clock().Form1()).Pixel(0, 20), 0x000000u);
+}
+
+TEST(Background, EmptyPictureLoadsNothingAndSaysNothing) {
+  TempConfig config;
+  config.WriteStore("Lumatick", "\"Back\"=\"1\"\n");
+  RunningProgram run(programs::LumatickTable, config);
+  run.StartAndRun(500);
+  EXPECT_TRUE(run.system.Messages().empty());
+  EXPECT_EQ(run.Clock().Image1().Picture().Width(), face::FacePictureSide);
+}
+
+TEST(Background, LoadFailuresShowTheirMessageOncePerLoadAndTheRepaintGoesOn) {
+  struct Case {
+    const shell::ProgramTable* table;
+    const char* file;
+    const char* message;
+    std::size_t perRepaint;
+  } cases[] = {
+      {&programs::LumatickTable, "/nonexistent/face.bmp", platform::CannotOpenMessage, 1},
+      {&programs::Lumatick2Table, "/etc/hostname.txt", platform::InvalidGraphicMessage, 1},
+      {&programs::Lumatick3Table, "/nonexistent/face.bmp", platform::CannotOpenMessage, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table->Name);
+    TempConfig config;
+    config.WriteStore(c.table->Name, std::string("\"Back\"=\"1\"\n\"Picture\"=\"") + c.file + "\"\n");
+    RunningProgram run(*c.table, config);
+    // Time runs on while a message box waits; ticks must not start the repaint again.
+    run.system.DuringMessage = [&](const std::string&) { run.system.Advance(1200); };
+    run.StartAndRun(c.table->TickInterval == 1000 ? 1100 : 500);
+    run.system.DuringMessage = nullptr;
+    for (const auto& message : run.system.Messages()) EXPECT_EQ(message, c.message);
+    std::size_t afterStart = run.system.Messages().size();
+    run.system.Advance(3000);
+    EXPECT_EQ(run.system.Messages().size(), afterStart);
+
+    // A failed load still redoes size, shape and lamps.
+    run.Clock().Settings.Military = 4;
+    run.Face().RepaintForm();
+    EXPECT_EQ(run.system.Messages().size(), afterStart + c.perRepaint);
+    EXPECT_EQ(run.Face().PrevPattern, std::string(25, '0'));
+    if (c.table->Face.Kind == face::LayoutKind::Bcd) EXPECT_EQ(run.Clock().Form1().ClientHeight(), 88 + 17);
+  }
+}
+
+TEST(Background, ScreenCopyTakesWhatLiesUnderTheFaceAndBlackOffTheScreen) {
+  TempConfig config;
+  config.WriteStore("Lumatick", "\"Back\"=\"2\"\n");
+  RunningProgram run(programs::LumatickTable, config);
+  platform::Bitmap& desktop = run.system.Desktop();
+  desktop.Resize(1280, 1024);
+  for (int y = 0; y < 1024; ++y)
+    for (int x = 0; x < 1280; ++x) desktop.SetPixel(x, y, static_cast<std::uint32_t>((x & 0xFF) << 8 | (y & 0xFF)));
+  run.StartAndRun(500);
+  platform::Form& form = run.Clock().Form1();
+  form.SetLeft(-50);
+  run.system.ClearCalls();
+  run.Face().RepaintForm();
+  auto calls = run.system.CallsOf("Form1");
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(calls[0], "Hide");
+  EXPECT_EQ(calls[1], "Show");
+  const platform::Bitmap& picture = run.Clock().Image1().Picture();
+  // Pixels in the gaps between lamp columns, below the colon dots.
+  EXPECT_EQ(picture.Pixel(28, 60), 0u);  // off the screen
+  int sx = -50 + 68, sy = 135 + 17 + 60;
+  EXPECT_EQ(picture.Pixel(68, 60), static_cast<std::uint32_t>((sx & 0xFF) << 8 | (sy & 0xFF)));
+}
+
+}  // namespace
