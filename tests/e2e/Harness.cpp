@@ -109,7 +109,6 @@ std::unique_ptr<Process> Process::Launch(const std::string& program, const Confi
   if (options.FakeTime) {
     environment.push_back(std::string("LD_PRELOAD=") + FakeTimeLibrary);
     environment.push_back("FAKETIME=@" + *options.FakeTime);  // '@': start there, then run on
-    environment.push_back("FAKETIME_NO_CACHE=1");
   }
   for (const auto& extra : options.Environment) environment.push_back(extra);
   std::vector<char*> envp;

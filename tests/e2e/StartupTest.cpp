@@ -147,11 +147,12 @@ std::ptrdiff_t StackIndex(const std::vector<Window>& order, Window window) {
 TEST(ClockWindowTest, TheFaceRepaintPutsTheClockBelowOtherWindows) {
   Desktop desktop;
   ConfigHome config;
+  OtherWindow other(desktop, Box{250, 100, 300, 200});
+  ASSERT_TRUE(Desktop::WaitUntil([&] { return StackIndex(desktop.StackingOrder(), other.Id()) >= 0; }));
+  // The clock maps later, so on top of the other window.
   auto process = Process::Launch("Lumatick", config);
   std::optional<Window> clock = desktop.WaitForWindow(process->Pid(), "form1");
   ASSERT_TRUE(clock);
-  OtherWindow other(desktop, Box{250, 100, 300, 200});
-  ASSERT_TRUE(Desktop::WaitUntil([&] { return StackIndex(desktop.StackingOrder(), other.Id()) >= 0; }));
   // Every whole-face repaint (the first one on the first tick) sends the clock to the bottom.
   EXPECT_TRUE(Desktop::WaitUntil([&] {
     auto order = desktop.StackingOrder();

@@ -115,6 +115,8 @@ void X11WindowSystem::RunDialog(bool error, const std::string& text) {
   int savedTransient = fl_disable_transient_for;
   fl_disable_transient_for = 1;
   fl_message_title(programName_.c_str());
+  if (Fl_Widget* icon = fl_message_icon())
+    if (Fl_Window* dialog = icon->window()) dialog->xclass(programName_.c_str());
   ++dialogsOpen_;
   Fl::add_timeout(0.0, MarkDialogWindow, this);
   if (error)
