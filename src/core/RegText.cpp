@@ -208,6 +208,8 @@ class Parser {
       if (!NextLine(raw)) break;
       joined += Trim(raw);
     }
+    // Kept as it will be read back from a line of its own.
+    joined = std::string(Trim(joined));
     const std::string_view typed(joined);
 
     if (typed == "-") {

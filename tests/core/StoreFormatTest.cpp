@@ -239,5 +239,17 @@ TEST(StoreRegText, LaterDuplicateWinsAsOnImport) {
   EXPECT_EQ(entry->Data, "2");
 }
 
+TEST(StoreRegText, WrittenDocumentParsesToTheSameValues) {
+  for (const char* text : {
+           "REGEDIT4\n[K]\n\"\"   =hex(4):          \\",              // continued into the end of the file
+           "REGEDIT4\n[K]\n\"a\"=hex(0):41,\\\n  0,00\r\\\r\n",       // CR before a continuation
+           "REGEDIT4\n[K]\n\"a\"=\"x\ty\\q\\\"\"\n@=hex(2):41,00\n; c\n",  // tab, lone backslash, quote
+           "REGEDIT4\n[a]b]\n\"n\\\"\"=-\n\"m\"=dword:1\n[-K]\n",
+       }) {
+    const RegDocument document = ParseRegText(text);
+    EXPECT_EQ(ParseRegText(WriteRegText(document)), document) << text;
+  }
+}
+
 }  // namespace
 }  // namespace core
