@@ -234,7 +234,8 @@ Rect DrawGlyph(Bitmap& bitmap, const FT_Bitmap& glyph, std::int64_t left, std::i
 
 int FontPixelSize(const Font& font) {
   std::int64_t pixels = font.PixelHeight;
-  if (pixels <= 0) pixels = (static_cast<std::int64_t>(font.Size) * 96 + 36) / 72;
+  if (pixels < 0) pixels = -pixels;
+  if (pixels == 0) pixels = (static_cast<std::int64_t>(font.Size) * 96 + 36) / 72;
   return static_cast<int>(std::clamp<std::int64_t>(pixels, 1, MaxFontPixels));
 }
 

@@ -13,8 +13,8 @@ struct TextExtent {
   int Height = 0;  // line height: ascent + descent
 };
 
-// The pixel em size a font is drawn at: PixelHeight when positive, else Size points at 96 DPI;
-// at least 1 and at most MaxFontPixels.
+// The pixel em size a font is drawn at: PixelHeight (its magnitude) when non-zero, else Size
+// points at 96 DPI, rounded; at least 1 and at most MaxFontPixels.
 inline constexpr int MaxFontPixels = 1024;
 int FontPixelSize(const Font& font);
 

@@ -141,6 +141,10 @@ TEST(CanvasText, OddSizesNeverFail) {
   Font largest = LabelFont("Unknown");
   largest.PixelHeight = 1024;
   EXPECT_EQ(WidthOf(huge, "PM"), WidthOf(largest, "PM"));
+  Font negative = LabelFont("Unknown");
+  negative.PixelHeight = -16;
+  largest.PixelHeight = 16;
+  EXPECT_EQ(WidthOf(negative, "PM"), WidthOf(largest, "PM"));
   Bitmap bitmap(8, 8, Paper);
   Canvas canvas(bitmap);
   canvas.Font = huge;
