@@ -59,38 +59,38 @@ Members MembersOf(Settings& s, SettingId id) {
 }
 
 template <typename T>
-T& Need(T* member, const ReadSpec& spec) {
-  if (member == nullptr) throw std::logic_error(std::string("setting ") + spec.Name + " cannot be held so");
+T& Need(T* member, const ReadSpec& row) {
+  if (member == nullptr) throw std::logic_error(std::string("setting ") + row.Name + " cannot be held so");
   return *member;
 }
 
-// Puts text into the setting as the spec holds it; throws ConvertError for a bad number or colour.
-void Hold(const ReadSpec& spec, const std::string& text, Settings& settings) {
-  const Members m = MembersOf(settings, spec.Id);
-  switch (spec.How) {
-    case Held::Number: Need(m.Number, spec) = TextToNumber(text); return;
-    case Held::Colour: Need(m.Colour, spec) = TextToColor(text); return;
-    case Held::Text: Need(m.Text, spec) = text; return;
-    case Held::FlagIfTrue: Need(m.Flag, spec) = text == "true"; return;
-    case Held::FlagText: Need(m.Text, spec) = text; return;
+// Puts text into the setting as its table row holds it; throws ConvertError for a bad number or colour.
+void Hold(const ReadSpec& row, const std::string& text, Settings& settings) {
+  const Members m = MembersOf(settings, row.Id);
+  switch (row.How) {
+    case Held::Number: Need(m.Number, row) = TextToNumber(text); return;
+    case Held::Colour: Need(m.Colour, row) = TextToColor(text); return;
+    case Held::Text: Need(m.Text, row) = text; return;
+    case Held::FlagIfTrue: Need(m.Flag, row) = text == "true"; return;
+    case Held::FlagText: Need(m.Text, row) = text; return;
     case Held::FlagTextAndIfTrue:
-      Need(m.Text, spec) = text;
-      Need(m.Flag, spec) = text == "true";
+      Need(m.Text, row) = text;
+      Need(m.Flag, row) = text == "true";
       return;
   }
 }
 
-std::string DefaultUsed(const ReadSpec& spec) {
-  const std::string text = spec.Default;
+std::string DefaultUsed(const ReadSpec& row) {
+  const std::string text = row.Default;
   return text.empty() ? "the empty default is used" : "the default " + text + " is used";
 }
 
 // The default of a bad value; a default that does not convert either leaves the member as it was.
-void HoldDefault(const ReadSpec& spec, Settings& settings, std::vector<std::string>& messages) {
+void HoldDefault(const ReadSpec& row, Settings& settings, std::vector<std::string>& messages) {
   try {
-    Hold(spec, spec.Default, settings);
+    Hold(row, row.Default, settings);
   } catch (const ConvertError& error) {
-    messages.push_back(std::string(spec.Name) + ": the default " + error.what());
+    messages.push_back(std::string(row.Name) + ": the default " + error.what());
   }
 }
 
@@ -100,10 +100,10 @@ std::int32_t Clamped(std::int64_t value) {
   return static_cast<std::int32_t>(value);
 }
 
-std::string TextOf(const WriteSpec& spec, const Settings& settings) {
-  const Members m = MembersOf(const_cast<Settings&>(settings), spec.Id);
+std::string TextOf(const WriteSpec& row, const Settings& settings) {
+  const Members m = MembersOf(const_cast<Settings&>(settings), row.Id);
   if (m.Flag != nullptr) return *m.Flag ? "true" : "false";
-  if (m.Number != nullptr) return NumberToText(Clamped(std::int64_t{*m.Number} + spec.Add));
+  if (m.Number != nullptr) return NumberToText(Clamped(std::int64_t{*m.Number} + row.Add));
   if (m.Colour != nullptr) return ColorToText(*m.Colour);
   return *m.Text;
 }
@@ -113,25 +113,25 @@ std::string TextOf(const WriteSpec& spec, const Settings& settings) {
 std::vector<std::string> ReadSettings(Store& store, const std::string& key, std::span<const ReadSpec> table,
                                       Settings& settings) {
   std::vector<std::string> messages;
-  for (const ReadSpec& spec : table) {
+  for (const ReadSpec& row : table) {
     std::string text;
     try {
-      text = store.ReadSetting(key, spec.Name, spec.Default);
+      text = store.ReadSetting(key, row.Name, row.Default);
     } catch (const UnreadableStoreError& error) {
       // Every value would fail alike: all of them get their defaults, with one message.
       messages.assign({std::string(error.what()) + "; every setting has its default"});
       for (const ReadSpec& each : table) HoldDefault(each, settings, messages);
       return messages;
     } catch (const StoreError& error) {
-      messages.push_back(std::string(error.what()) + "; " + DefaultUsed(spec));
-      HoldDefault(spec, settings, messages);
+      messages.push_back(std::string(error.what()) + "; " + DefaultUsed(row));
+      HoldDefault(row, settings, messages);
       continue;
     }
     try {
-      Hold(spec, text, settings);
+      Hold(row, text, settings);
     } catch (const ConvertError& error) {
-      messages.push_back(std::string(spec.Name) + ": " + error.what() + "; " + DefaultUsed(spec));
-      HoldDefault(spec, settings, messages);
+      messages.push_back(std::string(row.Name) + ": " + error.what() + "; " + DefaultUsed(row));
+      HoldDefault(row, settings, messages);
     }
   }
   return messages;
@@ -140,7 +140,7 @@ std::vector<std::string> ReadSettings(Store& store, const std::string& key, std:
 void WriteSettings(Store& store, const std::string& key, std::span<const WriteSpec> table, const Settings& settings) {
   std::vector<std::pair<std::string, std::string>> values;
   values.reserve(table.size());
-  for (const WriteSpec& spec : table) values.emplace_back(spec.Name, TextOf(spec, settings));
+  for (const WriteSpec& row : table) values.emplace_back(row.Name, TextOf(row, settings));
   store.WriteSettings(key, values);
 }
 
