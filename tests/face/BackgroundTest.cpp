@@ -91,7 +91,9 @@ TEST(Background, LoadFailuresShowTheirMessageOncePerLoadAndTheRepaintGoesOn) {
     run.Face().RepaintForm();
     EXPECT_EQ(run.system.Messages().size(), afterStart + c.perRepaint);
     EXPECT_EQ(run.Face().PrevPattern, std::string(25, '0'));
-    if (c.table->Face.Kind == face::LayoutKind::Bcd) EXPECT_EQ(run.Clock().Form1().ClientHeight(), 88 + 17);
+    if (c.table->Face.Kind == face::LayoutKind::Bcd) {
+      EXPECT_EQ(run.Clock().Form1().ClientHeight(), 88 + 17);
+    }
   }
 }
 
