@@ -35,6 +35,11 @@ std::string ErrnoText(int error) { return std::generic_category().message(error)
   throw StoreError(what + path + ": " + ErrnoText(error));
 }
 
+[[noreturn]] void ThrowUnreadable(const std::string& path) {
+  const int error = errno;
+  throw UnreadableStoreError("Cannot read the settings file " + path + ": " + ErrnoText(error));
+}
+
 bool IsPlainName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
   for (const char c : name) {
@@ -99,23 +104,24 @@ class Descriptor {
 enum class FileState { Missing, Read, TooLarge };
 
 FileState ReadWhole(const std::string& path, std::string& content) {
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Non-blocking, so that a FIFO put in the file's place cannot hang the program.
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.Get() < 0) {
     if (errno == ENOENT) return FileState::Missing;
-    ThrowSystem("Cannot read the settings file ", path);
+    ThrowUnreadable(path);
   }
   struct stat info {};
   if (::fstat(fd.Get(), &info) != 0) {
-    ThrowSystem("Cannot read the settings file ", path);
+    ThrowUnreadable(path);
   }
-  if (!S_ISREG(info.st_mode)) throw StoreError("The settings file " + path + " is not a regular file");
+  if (!S_ISREG(info.st_mode)) throw UnreadableStoreError("The settings file " + path + " is not a regular file");
   content.clear();
   char buffer[65536];
   for (;;) {
     const ssize_t got = ::read(fd.Get(), buffer, sizeof buffer);
     if (got < 0) {
       if (errno == EINTR) continue;
-      ThrowSystem("Cannot read the settings file ", path);
+      ThrowUnreadable(path);
     }
     if (got == 0) return FileState::Read;
     content.append(buffer, static_cast<std::size_t>(got));

@@ -202,5 +202,20 @@ TEST_F(StoreFaults, FileThatDoesNotParseAndCannotBeKeptAsideIsLeftAlone) {
   EXPECT_EQ(Names(), (std::set<std::string>{"Lumatick.reg", "Lumatick.reg.lock"}));
 }
 
+TEST(StoreFaultsInPlace, FifoOrFolderWhereTheFileShouldBeIsReportedNotReplaced) {
+  for (const bool fifo : {true, false}) {
+    const TempHome home;
+    std::filesystem::create_directories(home.Folder());
+    ASSERT_EQ(fifo ? mkfifo(home.File().c_str(), 0600) : mkdir(home.File().c_str(), 0700), 0);
+    FileStore store(home.Path());
+    EXPECT_THROW(store.ReadSetting(Key, "Top", "1"), UnreadableStoreError);
+    EXPECT_THROW(store.WriteSetting(Key, "Top", "2"), StoreError);
+    struct stat info {};
+    ASSERT_EQ(lstat(home.File().c_str(), &info), 0);
+    EXPECT_TRUE(fifo ? S_ISFIFO(info.st_mode) : S_ISDIR(info.st_mode));
+    EXPECT_EQ(FolderNames(home.Folder()), (std::set<std::string>{"Lumatick.reg", "Lumatick.reg.lock"}));
+  }
+}
+
 }  // namespace
 }  // namespace core
