@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Picture.h"
+#include "support/BmpWriter.h"
 
 namespace platform {
 namespace {
@@ -32,55 +33,13 @@ class TempDir {
   fs::path path_;
 };
 
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-void Put16(std::vector<std::uint8_t>& out, std::uint16_t value) {
-  out.push_back(static_cast<std::uint8_t>(value));
-  out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-
-// A 24-bit bottom-up file; pixel (x, y) of the picture is 0x00RRGGBB from rgb(x, y).
-// claimedWidth/Height, when set, go into the header instead of the real size.
-template <typename PixelOf>
-std::vector<std::uint8_t> Bmp24(int width, int height, PixelOf rgb, int claimedWidth = 0, int claimedHeight = 0) {
-  const int stride = (width * 3 + 3) / 4 * 4;
-  const auto dataSize = static_cast<std::uint32_t>(stride * height);
-  std::vector<std::uint8_t> out{'B', 'M'};
-  Put32(out, 54 + dataSize);
-  Put32(out, 0);
-  Put32(out, 54);
-  Put32(out, 40);
-  Put32(out, static_cast<std::uint32_t>(claimedWidth ? claimedWidth : width));
-  Put32(out, static_cast<std::uint32_t>(claimedHeight ? claimedHeight : height));
-  Put16(out, 1);
-  Put16(out, 24);
-  Put32(out, 0);  // no compression
-  Put32(out, dataSize);
-  Put32(out, 2835);
-  Put32(out, 2835);
-  Put32(out, 0);
-  Put32(out, 0);
-  for (int row = height - 1; row >= 0; --row) {
-    for (int x = 0; x < width; ++x) {
-      const std::uint32_t pixel = rgb(x, row);
-      out.push_back(static_cast<std::uint8_t>(pixel));
-      out.push_back(static_cast<std::uint8_t>(pixel >> 8));
-      out.push_back(static_cast<std::uint8_t>(pixel >> 16));
-    }
-    for (int pad = width * 3; pad < stride; ++pad) out.push_back(0);
-  }
-  return out;
-}
+using testing_support::Bmp24;
 
 std::uint32_t Sample(int x, int y) {
   return (0x102030u * static_cast<std::uint32_t>(x + 1) + 0x050403u * static_cast<std::uint32_t>(y)) & 0xFFFFFF;
 }
 
-void Write(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream file(path, std::ios::binary);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+void Write(const std::string& path, const std::vector<std::uint8_t>& bytes) { testing_support::WriteFile(path, bytes); }
 
 const Bitmap Untouched(5, 4, 0xABCDEF);
 
