@@ -7,8 +7,12 @@
 namespace core {
 
 // The store as one REGEDIT4 text file per key: "Software\Kestrune\Lumatick" is
-// <configHome>/Kestrune/Lumatick.reg. Writes are atomic (lock, re-read, temporary file,
-// fsync, rename, fsync of the folder); a file that does not parse is kept aside, never overwritten.
+// <configHome>/Kestrune/Lumatick.reg (folder 0700, file 0600); the key's last two components must
+// be plain names. Writes are atomic (lock "Lumatick.reg.lock", re-read, temporary file, fsync,
+// rename, fsync of the folder); a failed write leaves the old file whole and throws StoreError.
+// A file that does not parse is never overwritten: a write renames it to
+// "Lumatick.reg.broken-YYYYMMDD-HHMMSS", writes the new values to a fresh file and then throws
+// StoreError naming the kept file. Reading it throws UnreadableStoreError and leaves it alone.
 class FileStore final : public Store {
  public:
   // configHome: $XDG_CONFIG_HOME, else ~/.config.
