@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 #include <string>
 #include <thread>
 #include <vector>
@@ -178,6 +180,65 @@ TEST(ClockWindowTest, ALeftDragMovesTheWindowByTheMouseDistance) {
   ASSERT_TRUE(store);
   EXPECT_NE(store->find("\"Left\"=\"430\""), std::string::npos) << *store;
   EXPECT_NE(store->find("\"Top\"=\"205\""), std::string::npos) << *store;
+}
+
+// Paints the desktop itself (the root background): grey left of x = 640, blue right of it.
+class TwoToneDesktop {
+ public:
+  static constexpr std::uint32_t Left = 0x808080, Right = 0x000080;
+  explicit TwoToneDesktop(const Desktop& desktop) : desktop_(desktop) {
+    Display* x = desktop.X();
+    Box screen = desktop.ScreenBox();
+    Pixmap pixmap = XCreatePixmap(x, desktop.Root(), static_cast<unsigned>(screen.Width),
+                                  static_cast<unsigned>(screen.Height),
+                                  static_cast<unsigned>(DefaultDepth(x, DefaultScreen(x))));
+    GC gc = XCreateGC(x, pixmap, 0, nullptr);
+    XSetForeground(x, gc, Left);
+    XFillRectangle(x, pixmap, gc, 0, 0, 640, static_cast<unsigned>(screen.Height));
+    XSetForeground(x, gc, Right);
+    XFillRectangle(x, pixmap, gc, 640, 0, static_cast<unsigned>(screen.Width - 640),
+                   static_cast<unsigned>(screen.Height));
+    XFreeGC(x, gc);
+    XSetWindowBackgroundPixmap(x, desktop.Root(), pixmap);
+    XClearWindow(x, desktop.Root());
+    XFreePixmap(x, pixmap);
+    XSync(x, False);
+  }
+  ~TwoToneDesktop() {
+    XSetWindowBackground(desktop_.X(), desktop_.Root(), 0);
+    XClearWindow(desktop_.X(), desktop_.Root());
+    XSync(desktop_.X(), False);
+  }
+
+ private:
+  const Desktop& desktop_;
+};
+
+TEST(ClockWindowTest, TheDesktopCopyBackgroundShowsWhatLiesBehindTheWindowNotTheWindowItself) {
+  Desktop desktop;
+  TwoToneDesktop backdrop(desktop);
+  ConfigHome config;
+  config.WriteStore("Lumatick",
+                    "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Kestrune\\Lumatick]\r\n\"Back\"=\"2\"\r\n");
+  auto process = Process::Launch("Lumatick", config);
+  std::optional<Window> clock = desktop.WaitForWindow(process->Pid(), "form1");
+  ASSERT_TRUE(clock);
+  // The left margin of the face, below the 17-pixel strip, holds no lamp: it shows the copy.
+  Box box = desktop.Geometry(*clock);
+  auto margin = [&](const Box& at) {
+    return std::pair{desktop.ScreenPixel(at.Left + 3, at.Top + 50), desktop.ScreenPixel(at.Left + 3, at.Top + 60)};
+  };
+  EXPECT_TRUE(Desktop::WaitUntil([&] { return margin(box) == std::pair{TwoToneDesktop::Left, TwoToneDesktop::Left}; }))
+      << std::hex << margin(box).first;
+  // Dragged onto the blue half, the release takes a fresh copy: blue, not the window's own grey
+  // pixels, which a window-manager frame still on the screen would give.
+  std::this_thread::sleep_for(600ms);  // past the first tick's repaint, which hides the window a moment
+  desktop.Drag(box.Left + 3, box.Top + 50, box.Left + 403, box.Top + 50);
+  Box moved = box;
+  moved.Left += 400;
+  EXPECT_TRUE(Desktop::WaitUntil([&] {
+    return desktop.Geometry(*clock) == moved && margin(moved) == std::pair{TwoToneDesktop::Right, TwoToneDesktop::Right};
+  })) << std::hex << margin(moved).first << std::dec << " at " << desktop.Geometry(*clock).Left;
 }
 
 }  // namespace

@@ -246,9 +246,21 @@ void X11FormPeer::SetVisible(bool visible) {
     return;
   }
   if (!mapRequested_ || !Xid()) return;
+  // The frame goes only when the window manager gets to it; a screen copy must wait for that.
+  if (Framed()) system_.AwaitUnframe(this);
   XWithdrawWindow(system_.XDisplay(), Xid(), fl_screen);
   window_->SetVisibleFlag(false);
   mapRequested_ = viewable_ = active_ = false;
+}
+
+bool X11FormPeer::Framed() const {
+  if (!Usable()) return false;
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(system_.XDisplay(), Xid(), &root, &parent, &children, &count)) return false;
+  if (children) XFree(children);
+  return parent != root;
 }
 
 void X11FormPeer::SetCaption(const std::string& caption) {

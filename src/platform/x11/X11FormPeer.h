@@ -36,6 +36,8 @@ class X11FormPeer final : public FormPeer {
   int HandleMouse(int event);
   void Close();
   void MovedByWindowManager(int left, int top);
+  // True while the window manager still holds the window in a frame of its own.
+  bool Framed() const;
 
  private:
   Window Xid() const;

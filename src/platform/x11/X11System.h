@@ -51,6 +51,8 @@ class X11WindowSystem final : public WindowSystem {
   // Forms created visible appear when the event loop (or a message box) first runs.
   void ShowWhenLoopStarts(X11FormPeer* peer) { pendingShows_.push_back(peer); }
   void Forget(X11FormPeer* peer);
+  // A window was hidden while framed: Sync() waits until the window manager took the frame away.
+  void AwaitUnframe(X11FormPeer* peer) { unframing_.push_back(peer); }
 
  private:
   static int OnSystemEvent(void* event, void* data);
@@ -73,6 +75,7 @@ class X11WindowSystem final : public WindowSystem {
   SignalPipe signals_;
   std::map<Window, X11FormPeer*> peers_;
   std::vector<X11FormPeer*> pendingShows_;
+  std::vector<X11FormPeer*> unframing_;
   bool quit_ = false;
   bool dead_ = false;
   bool sessionEnded_ = false;

@@ -1,6 +1,8 @@
 #include "platform/x11/X11WindowSystem.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -23,6 +25,7 @@ namespace platform::x11 {
 namespace {
 
 X11WindowSystem* instance = nullptr;  // for the I/O error handler, which gets no user data
+constexpr int UnframeWaitMs = 250;
 
 void MarkDialogWindow(void* data) {
   // fl_message's window is mapped by now: keep it out of the taskbar like every other window.
@@ -80,6 +83,7 @@ std::unique_ptr<TimerPeer> X11WindowSystem::CreateTimerPeer(Timer& timer) {
 
 void X11WindowSystem::Forget(X11FormPeer* peer) {
   pendingShows_.erase(std::remove(pendingShows_.begin(), pendingShows_.end(), peer), pendingShows_.end());
+  unframing_.erase(std::remove(unframing_.begin(), unframing_.end(), peer), unframing_.end());
   for (auto it = peers_.begin(); it != peers_.end();) {
     if (it->second == peer)
       it = peers_.erase(it);
@@ -96,7 +100,17 @@ Bitmap X11WindowSystem::CopyScreen(const Rect& area) {
 }
 
 void X11WindowSystem::Sync() {
-  if (!dead_) XSync(display_, False);
+  if (dead_) return;
+  XSync(display_, False);
+  // A hidden window's frame keeps showing its last pixels until the window manager unmaps it;
+  // it reparents the window to the root after that. Wait for it, within a bound.
+  std::vector<X11FormPeer*> peers;
+  peers.swap(unframing_);
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(UnframeWaitMs);
+  for (X11FormPeer* peer : peers) {
+    while (peer->Framed() && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 void X11WindowSystem::ShowPending() {
