@@ -33,6 +33,8 @@ class X11WindowSystem final : public WindowSystem {
   void Sync() override;
   void ShowMessage(const std::string& text) override;
   void ShowError(const std::string& text) override;
+  bool ChooseColor(std::uint32_t& color) override;
+  std::string ChooseFile(const FileDialogSpec& spec) override;
   void Run() override;
   void Quit() override;
   const core::Clock& Clock() const override { return clock_; }
@@ -62,6 +64,11 @@ class X11WindowSystem final : public WindowSystem {
   void ShowPending();
   void EndSession();
   void RunDialog(bool error, const std::string& text);
+  // Around the toolkit's own modal windows (message boxes, colour and file choosers).
+  void BeginDialog();
+  void EndDialog();
+  static void MarkDialogWindows(void* data);
+  void HideDialogWindows();
 
   std::string programName_;
   const core::Clock& clock_;
@@ -80,6 +87,7 @@ class X11WindowSystem final : public WindowSystem {
   bool dead_ = false;
   bool sessionEnded_ = false;
   int dialogsOpen_ = 0;
+  int savedTransientFor_ = 0;
 };
 
 }  // namespace platform::x11

@@ -19,8 +19,6 @@ class X11TimerPeer final : public TimerPeer {
 
   const core::Clock& clock_;
   Timer& timer_;
-  bool pending_ = false;
-  bool* aliveDuringFire_ = nullptr;
 };
 
 }  // namespace platform::x11

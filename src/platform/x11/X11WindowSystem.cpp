@@ -15,7 +15,9 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
+#include <FL/Fl_File_Chooser.H>
 #include <FL/fl_ask.H>
+#include <FL/Fl_Color_Chooser.H>
 #include <FL/x.H>
 
 extern int fl_disable_transient_for;  // FLTK's switch for WM_TRANSIENT_FOR on its own windows
@@ -26,15 +28,6 @@ namespace {
 
 X11WindowSystem* instance = nullptr;  // for the I/O error handler, which gets no user data
 constexpr int UnframeWaitMs = 250;
-
-void MarkDialogWindow(void* data) {
-  // fl_message's window is mapped by now: keep it out of the taskbar like every other window.
-  auto* system = static_cast<X11WindowSystem*>(data);
-  if (system->Dead()) return;
-  Fl_Window* dialog = fl_message_icon() ? fl_message_icon()->window() : nullptr;
-  if (dialog && dialog->shown())
-    SendWmState(system->XDisplay(), fl_xid(dialog), system->XAtoms(), true, system->XAtoms().NetWmStateSkipTaskbar);
-}
 
 }  // namespace
 
@@ -64,6 +57,7 @@ X11WindowSystem::X11WindowSystem(std::string programName, const core::Clock& clo
   Fl::add_system_handler(OnSystemEvent, this);
   if (signals_.ReadEnd() >= 0) Fl::add_fd(signals_.ReadEnd(), FL_READ, OnSignalPipe, this);
   fl_message_title_default(programName_.c_str());
+  Fl_Window::default_xclass(programName_.c_str());  // the toolkit's own dialogs carry our class
 }
 
 X11WindowSystem::~X11WindowSystem() {
@@ -119,27 +113,81 @@ void X11WindowSystem::ShowPending() {
   for (X11FormPeer* peer : shows) peer->SetVisible(true);
 }
 
+void X11WindowSystem::BeginDialog() {
+  ShowPending();
+  // Our windows may be hidden; FLTK would make its box transient for one and then not draw it.
+  if (dialogsOpen_++ == 0) savedTransientFor_ = fl_disable_transient_for;
+  fl_disable_transient_for = 1;
+  Fl::add_timeout(0.0, MarkDialogWindows, this);
+}
+
+void X11WindowSystem::EndDialog() {
+  if (--dialogsOpen_ == 0) {
+    fl_disable_transient_for = savedTransientFor_;
+    Fl::remove_timeout(MarkDialogWindows, this);
+  }
+}
+
+void X11WindowSystem::MarkDialogWindows(void* data) {
+  // The dialog is mapped by now: keep it out of the taskbar like every window but the clock.
+  auto* self = static_cast<X11WindowSystem*>(data);
+  if (self->dead_) return;
+  for (Fl_Window* window = Fl::first_window(); window; window = Fl::next_window(window)) {
+    Window xid = fl_xid(window);
+    if (xid && !self->peers_.count(xid)) SendWmState(self->display_, xid, self->atoms_, true, self->atoms_.NetWmStateSkipTaskbar);
+  }
+}
+
+void X11WindowSystem::HideDialogWindows() {
+  std::vector<Fl_Window*> dialogs;
+  for (Fl_Window* window = Fl::first_window(); window; window = Fl::next_window(window))
+    if (!peers_.count(fl_xid(window))) dialogs.push_back(window);
+  for (Fl_Window* window : dialogs) window->hide();
+}
+
 void X11WindowSystem::RunDialog(bool error, const std::string& text) {
   if (dead_) {
     std::fprintf(stderr, "%s: %s\n", programName_.c_str(), text.c_str());
     return;
   }
-  ShowPending();
-  // Our windows may be hidden; FLTK would make its box transient for one and then not draw it.
-  int savedTransient = fl_disable_transient_for;
-  fl_disable_transient_for = 1;
+  BeginDialog();
   fl_message_title(programName_.c_str());
-  if (Fl_Widget* icon = fl_message_icon())
-    if (Fl_Window* dialog = icon->window()) dialog->xclass(programName_.c_str());
-  ++dialogsOpen_;
-  Fl::add_timeout(0.0, MarkDialogWindow, this);
   if (error)
     fl_alert("%s", text.c_str());
   else
     fl_message("%s", text.c_str());
-  Fl::remove_timeout(MarkDialogWindow, this);
-  --dialogsOpen_;
-  fl_disable_transient_for = savedTransient;
+  EndDialog();
+}
+
+bool X11WindowSystem::ChooseColor(std::uint32_t& color) {
+  if (dead_) return false;
+  // $00BBGGRR in, $00BBGGRR out.
+  auto red = static_cast<unsigned char>(color & 0xff);
+  auto green = static_cast<unsigned char>((color >> 8) & 0xff);
+  auto blue = static_cast<unsigned char>((color >> 16) & 0xff);
+  BeginDialog();
+  int confirmed = fl_color_chooser("Color", red, green, blue, 1);
+  EndDialog();
+  if (!confirmed) return false;
+  color = static_cast<std::uint32_t>(red) | (static_cast<std::uint32_t>(green) << 8) |
+          (static_cast<std::uint32_t>(blue) << 16);
+  return true;
+}
+
+std::string X11WindowSystem::ChooseFile(const FileDialogSpec& spec) {
+  if (dead_) return {};
+  std::string filter = spec.FilterName.empty() ? spec.Pattern : spec.FilterName + " (" + spec.Pattern + ")";
+  Fl_File_Chooser chooser(".", filter.c_str(), Fl_File_Chooser::SINGLE, programName_.c_str());
+  BeginDialog();
+  chooser.show();
+  while (chooser.shown() && !quit_) Fl::wait();
+  EndDialog();
+  if (quit_ || !chooser.value()) return {};
+  std::string path = chooser.value();
+  std::string name = path.substr(path.find_last_of('/') + 1);
+  if (!spec.DefaultExtension.empty() && !name.empty() && name.find('.') == std::string::npos)
+    path += (spec.DefaultExtension.front() == '.' ? "" : ".") + spec.DefaultExtension;
+  return path;
 }
 
 void X11WindowSystem::ShowMessage(const std::string& text) { RunDialog(false, text); }
@@ -152,10 +200,8 @@ void X11WindowSystem::Run() {
 
 void X11WindowSystem::Quit() {
   quit_ = true;
-  // An open message box would hold the loop: close it so the program can end.
-  if (dialogsOpen_ > 0 && !dead_) {
-    if (Fl_Window* dialog = fl_message_icon()->window()) dialog->hide();
-  }
+  // An open dialog would hold the loop in its own: close it so the program can end.
+  if (dialogsOpen_ > 0 && !dead_) HideDialogWindows();
 }
 
 void X11WindowSystem::EndSession() {
