@@ -1,0 +1,115 @@
+// The lamps that each program shows on a real display at a fixed time, and a second later.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Harness.h"
+
+namespace e2e {
+namespace {
+
+constexpr std::uint32_t LitInner = 0xFF0000;
+constexpr std::uint32_t DarkInner = 0x550000;
+
+// The bits of a number, most significant first.
+std::string Bits(int value, int count) {
+  std::string bits;
+  for (int bit = count - 1; bit >= 0; --bit) bits += (value >> bit) & 1 ? '1' : '0';
+  return bits;
+}
+
+int Hour12(int hour) { return hour % 12 == 0 ? 12 : hour % 12; }
+
+// What a user reads off each program at h:m:s in 12-hour mode, column by column from the top.
+std::string Expected(const std::string& program, int h, int m, int s) {
+  if (program == "Lumatick")
+    return Bits(Hour12(h), 4) + Bits(m / 10, 4) + Bits(m % 10, 4) + Bits(s / 10, 4) + Bits(s % 10, 4);
+  return Bits(Hour12(h), 6) + Bits(m, 6) + Bits(s, 6);
+}
+
+struct Cell {
+  std::size_t window;  // index into the program's lamp windows
+  int x, y;            // centre, in window coordinates
+};
+
+// Cell centres at the default lamp size of 16, from the face layouts.
+std::vector<Cell> Cells(const std::string& program) {
+  std::vector<Cell> cells;
+  if (program == "Lumatick") {
+    const int columnLeft[] = {8, 32, 48, 72, 88};
+    for (int c = 0; c < 5; ++c)
+      for (int r = 0; r < 4; ++r) cells.push_back({0, columnLeft[c] + 8, 17 + r * 16 + 8});
+  } else if (program == "Lumatick2") {
+    for (int c = 0; c < 3; ++c)
+      for (int r = 0; r < 6; ++r) cells.push_back({0, c * 16 + 8, r * 16 + 8});
+  } else {
+    for (std::size_t c = 0; c < 3; ++c)
+      for (int r = 0; r < 6; ++r) cells.push_back({c, 8, r * 16 + 8});
+  }
+  return cells;
+}
+
+std::optional<std::string> Read(const Desktop& desktop, const std::vector<Window>& windows,
+                                const std::vector<Cell>& cells) {
+  std::string pattern;
+  for (const Cell& cell : cells) {
+    Box box = desktop.Geometry(windows[cell.window]);
+    std::uint32_t pixel = desktop.ScreenPixel(box.Left + cell.x, box.Top + cell.y);
+    if (pixel == LitInner)
+      pattern += '1';
+    else if (pixel == DarkInner)
+      pattern += '0';
+    else
+      return std::nullopt;
+  }
+  return pattern;
+}
+
+class LampsTest : public ::testing::TestWithParam<std::string> {
+ protected:
+  Desktop desktop;
+  ConfigHome config;
+};
+
+TEST_P(LampsTest, ShowsTheLampsOfTheFakedTimeAndChangesThemOnTheSecond) {
+  const std::string program = GetParam();
+  LaunchOptions options;
+  options.FakeTime = "2026-12-20 09:05:37";
+  auto process = Process::Launch(program, config, options);
+  std::vector<std::string> instances = program == "Lumatick3" ? std::vector<std::string>{"form1", "form2", "form3"}
+                                                              : std::vector<std::string>{"form1"};
+  std::vector<Window> windows;
+  for (const auto& instance : instances) {
+    auto window = desktop.WaitForWindow(process->Pid(), instance);
+    ASSERT_TRUE(window) << instance;
+    windows.push_back(*window);
+  }
+  std::vector<Cell> cells = Cells(program);
+  // The faked clock runs on from 09:05:37; the face shows one of its first seconds.
+  std::string first;
+  int second = -1;
+  ASSERT_TRUE(Desktop::WaitUntil(
+      [&] {
+        auto pattern = Read(desktop, windows, cells);
+        if (!pattern) return false;
+        for (int s = 37; s <= 40; ++s)
+          if (*pattern == Expected(program, 9, 5, s)) {
+            first = *pattern;
+            second = s;
+            return true;
+          }
+        return false;
+      },
+      4000ms))
+      << "no lamps of 09:05:37..40 on the screen; last read: " << Read(desktop, windows, cells).value_or("?");
+  std::string next = Expected(program, 9, 5, second + 1);
+  EXPECT_TRUE(Desktop::WaitUntil([&] { return Read(desktop, windows, cells) == next; }, 2000ms))
+      << "expected " << next << " after " << first;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, LampsTest, ::testing::Values("Lumatick", "Lumatick2", "Lumatick3"));
+
+}  // namespace
+}  // namespace e2e
