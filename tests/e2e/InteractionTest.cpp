@@ -1,0 +1,177 @@
+// Stacking modes, the taskbar entry, the options window on the right button, the strip windows
+// and a picture background, on a real window manager.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Harness.h"
+#include "support/BmpWriter.h"
+
+#include <X11/Xutil.h>
+
+namespace e2e {
+namespace {
+
+std::string Store(const std::string& program, const std::string& lines) {
+  return "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Kestrune\\" + program + "]\n" + lines;
+}
+
+// A plain window of another program, mapped before the clock.
+class OtherWindow {
+ public:
+  OtherWindow(const Desktop& desktop, const Box& box) : desktop_(desktop) {
+    Display* x = desktop.X();
+    window_ = XCreateSimpleWindow(x, desktop.Root(), box.Left, box.Top, static_cast<unsigned>(box.Width),
+                                  static_cast<unsigned>(box.Height), 0, 0, 0x808080);
+    XSizeHints hints{};
+    hints.flags = USPosition;
+    hints.x = box.Left;
+    hints.y = box.Top;
+    XSetWMNormalHints(x, window_, &hints);
+    XMapWindow(x, window_);
+    XSync(x, False);
+  }
+  ~OtherWindow() {
+    XDestroyWindow(desktop_.X(), window_);
+    XSync(desktop_.X(), False);
+  }
+  Window Id() const { return window_; }
+
+ private:
+  const Desktop& desktop_;
+  Window window_;
+};
+
+std::ptrdiff_t Index(const std::vector<Window>& order, Window window) {
+  auto it = std::find(order.begin(), order.end(), window);
+  return it == order.end() ? -1 : it - order.begin();
+}
+
+std::vector<Window> Strips(const Desktop& desktop, const Process& process) {
+  std::vector<Window> strips;
+  for (const char* instance : {"form1", "form2", "form3"}) {
+    auto window = desktop.WaitForWindow(process.Pid(), instance);
+    if (window) strips.push_back(*window);
+  }
+  return strips;
+}
+
+class StripClock : public ::testing::Test {
+ protected:
+  Desktop desktop;
+  ConfigHome config;
+};
+
+TEST_F(StripClock, TopModeKeepsAllThreeStripsAbove) {
+  config.WriteStore("Lumatick3", Store("Lumatick3", "\"OnTop\"=\"0\"\n"));
+  auto process = Process::Launch("Lumatick3", config);
+  auto strips = Strips(desktop, *process);
+  ASSERT_EQ(strips.size(), 3u);
+  std::this_thread::sleep_for(1500ms);  // past the first tick's repaint, which applies the mode again
+  for (Window strip : strips) EXPECT_TRUE(desktop.HasWmState(strip, "_NET_WM_STATE_ABOVE"));
+}
+
+TEST_F(StripClock, BottomModePutsTheStripsBelowOtherWindowsWithTheSecondsLowest) {
+  OtherWindow other(desktop, Box{0, 100, 400, 200});
+  config.WriteStore("Lumatick3", Store("Lumatick3", "\"OnTop\"=\"2\"\n"));
+  auto process = Process::Launch("Lumatick3", config);
+  auto strips = Strips(desktop, *process);
+  ASSERT_EQ(strips.size(), 3u);
+  EXPECT_TRUE(Desktop::WaitUntil([&] {
+    auto order = desktop.StackingOrder();
+    std::ptrdiff_t hours = Index(order, strips[0]), minutes = Index(order, strips[1]),
+                   seconds = Index(order, strips[2]), otherAt = Index(order, other.Id());
+    return seconds >= 0 && seconds < minutes && seconds < hours && hours < otherAt && minutes < otherAt;
+  }));
+  for (Window strip : strips) EXPECT_FALSE(desktop.HasWmState(strip, "_NET_WM_STATE_ABOVE"));
+}
+
+TEST_F(StripClock, NoneModeLeavesTheStripsWhereTheyStack) {
+  OtherWindow other(desktop, Box{0, 100, 400, 200});
+  auto process = Process::Launch("Lumatick3", config);
+  auto strips = Strips(desktop, *process);
+  ASSERT_EQ(strips.size(), 3u);
+  std::this_thread::sleep_for(1500ms);
+  auto order = desktop.StackingOrder();
+  for (Window strip : strips) {
+    EXPECT_GT(Index(order, strip), Index(order, other.Id()));
+    EXPECT_FALSE(desktop.HasWmState(strip, "_NET_WM_STATE_ABOVE"));
+  }
+}
+
+TEST_F(StripClock, EachStripIsDraggedAndRememberedOnItsOwn) {
+  auto process = Process::Launch("Lumatick3", config);
+  auto strips = Strips(desktop, *process);
+  ASSERT_EQ(strips.size(), 3u);
+  ASSERT_TRUE(Desktop::WaitUntil([&] { return desktop.Geometry(strips[2]).Left == 180; }));
+  Box seconds = desktop.Geometry(strips[2]);
+  desktop.Drag(seconds.Left + 9, seconds.Top + 40, seconds.Left + 9 + 300, seconds.Top + 40 + 200);
+  EXPECT_TRUE(Desktop::WaitUntil([&] { return desktop.Geometry(strips[2]).Left == 480; }));
+  EXPECT_EQ(desktop.Geometry(strips[2]).Top, 335);
+  EXPECT_EQ(desktop.Geometry(strips[0]).Left, 20);
+  EXPECT_EQ(desktop.Geometry(strips[1]).Left, 100);
+  desktop.Close(strips[0]);
+  ASSERT_EQ(process->WaitExit(), 0);
+
+  auto again = Process::Launch("Lumatick3", config);
+  auto next = Strips(desktop, *again);
+  ASSERT_EQ(next.size(), 3u);
+  EXPECT_TRUE(Desktop::WaitUntil([&] {
+    return desktop.Geometry(next[2]).Left == 480 && desktop.Geometry(next[2]).Top == 335 &&
+           desktop.Geometry(next[1]).Left == 100 && desktop.Geometry(next[0]).Left == 20;
+  })) << desktop.Geometry(next[2]).Left << "," << desktop.Geometry(next[2]).Top;
+}
+
+TEST(Taskbar, AStoredHideHidesTheOnlyEntry) {
+  Desktop desktop;
+  ConfigHome config;
+  config.WriteStore("Lumatick", Store("Lumatick", "\"Hide\"=\"true\"\n"));
+  auto process = Process::Launch("Lumatick", config);
+  auto clock = desktop.WaitForWindow(process->Pid(), "form1");
+  ASSERT_TRUE(clock);
+  EXPECT_TRUE(Desktop::WaitUntil([&] { return desktop.HasWmState(*clock, "_NET_WM_STATE_SKIP_TASKBAR"); }));
+}
+
+TEST(OptionsWindow, TheRightButtonShowsIt) {
+  struct Case {
+    const char* program;
+    const char* instance;
+  } cases[] = {{"Lumatick", "form3"}, {"Lumatick3", "form4"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    Desktop desktop;
+    ConfigHome config;
+    auto process = Process::Launch(c.program, config);
+    auto clock = desktop.WaitForWindow(process->Pid(), "form1");
+    ASSERT_TRUE(clock);
+    std::this_thread::sleep_for(1200ms);
+    Box box = desktop.Geometry(*clock);
+    desktop.MoveMouse(box.Left + 5, box.Top + 40);
+    desktop.Press(3);
+    desktop.Release(3);
+    EXPECT_TRUE(desktop.WaitForWindow(process->Pid(), c.instance, 3000ms));
+    EXPECT_EQ(desktop.Geometry(*clock).Left, box.Left);  // the click moved nothing
+  }
+}
+
+TEST(PictureBackground, ThePictureShowsInTheFace) {
+  Desktop desktop;
+  ConfigHome config;
+  std::string picture = config.Path() + "/teal.bmp";
+  testing_support::WriteFile(picture, testing_support::Bmp24(200, 200, [](int, int) { return 0x008080u; }));
+  config.WriteStore("Lumatick2", Store("Lumatick2", "\"Back\"=\"1\"\n\"Picture\"=\"" + picture + "\"\n"));
+  auto process = Process::Launch("Lumatick2", config);
+  auto clock = desktop.WaitForWindow(process->Pid(), "form1");
+  ASSERT_TRUE(clock);
+  // Column x = 0 of a lamp cell holds no disc: the picture shows there.
+  EXPECT_TRUE(Desktop::WaitUntil([&] {
+    Box box = desktop.Geometry(*clock);
+    return desktop.ScreenPixel(box.Left + 16, box.Top + 40) == 0x008080u;
+  }));
+}
+
+}  // namespace
+}  // namespace e2e
