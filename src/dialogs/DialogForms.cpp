@@ -2,27 +2,31 @@
 
 namespace dialogs {
 
-platform::FormSpec DialogSpec(const char* className, const shell::WindowPlace& place, bool toolWindow,
-                              platform::WindowSystem& system) {
+platform::FormSpec DialogSpec(const char* className, const DialogWindowSpec& window, platform::WindowSystem& system) {
   platform::FormSpec spec;
-  spec.Name = place.Name;
+  spec.Name = window.Name ? window.Name : "";
   spec.ClassName = className;
-  spec.Caption = place.Caption;
+  spec.Caption = window.Caption ? window.Caption : "";
   spec.Borderless = false;
-  spec.ToolWindow = toolWindow;
-  spec.Resizable = !toolWindow;
+  spec.ToolWindow = window.ToolWindow;
+  spec.Resizable = !window.ToolWindow;
   spec.SkipTaskbar = true;
-  spec.ClientWidth = place.Width;
-  spec.ClientHeight = place.Height;
-  spec.Left = place.Left;
-  spec.Top = place.Top;
-  if (place.Left < 0 || place.Top < 0) {
+  spec.ClientWidth = window.ClientWidth;
+  spec.ClientHeight = window.ClientHeight;
+  spec.Left = window.Left;
+  spec.Top = window.Top;
+  if (window.Left < 0 || window.Top < 0) {
     platform::Rect screen = system.MaximizedArea();
-    spec.Left = screen.Left + (screen.Width() - place.Width) / 2;
-    spec.Top = screen.Top + (screen.Height() - place.Height) / 2;
+    spec.Left = screen.Left + (screen.Width() - window.ClientWidth) / 2;
+    spec.Top = screen.Top + (screen.Height() - window.ClientHeight) / 2;
   }
   spec.Visible = false;
+  spec.Background = window.Background;
   return spec;
+}
+
+platform::Font ToFont(const FontSpec& font) {
+  return platform::Font{font.Face ? font.Face : "", font.Size, font.PixelHeight, font.Color, font.Bold};
 }
 
 }  // namespace dialogs

@@ -1,44 +1,350 @@
 #include "dialogs/OptionsDialog.h"
 
+#include <stdexcept>
+#include <utility>
+
+#include "dialogs/BitmapFile.h"
 #include "dialogs/DialogForms.h"
+#include "dialogs/PathText.h"
+#include "face/FaceLayout.h"
+#include "platform/Environment.h"
+#include "platform/SystemColors.h"
 
 namespace dialogs {
 
-OptionsDialog::OptionsDialog(shell::ClockWindow& clock, platform::WindowSystem& system)
-    : clock_(clock),
-      form_(std::make_unique<platform::Form>(
-          system, DialogSpec(clock.Table().Name, clock.Table().OptionsWindow, clock.Table().OptionsToolWindow, system))) {
+namespace {
+
+using core::Settings;
+
+// Boxes that only set their flag and maybe repaint.
+struct FlagBox {
+  Role Box;
+  bool Settings::*Setting;
+  bool Repaints;
+};
+constexpr FlagBox FlagBoxes[] = {
+    {Role::Movable, &Settings::Moveable, false}, {Role::Seconds, &Settings::Seconds, true},
+    {Role::PmLight, &Settings::PMLite, true},    {Role::Colons, &Settings::Colons, true},
+    {Role::Vertical, &Settings::Vertical, true}, {Role::LeastTop, &Settings::LeastTop, true},
+};
+
+core::Color Settings::*ColourOf(Role role) {
+  switch (role) {
+    case Role::LedOnIn: return &Settings::LedOnIn;
+    case Role::LedOffIn: return &Settings::LedOffIn;
+    case Role::LedOnOut: return &Settings::LedOnOut;
+    case Role::LedOffOut: return &Settings::LedOffOut;
+    case Role::HighLightOn: return &Settings::HighLightOn;
+    case Role::HighLightOff: return &Settings::HighLightOff;
+    case Role::Backgrnd: return &Settings::Backgrnd;
+    default: return nullptr;
+  }
+}
+
+bool IsCheckBox(Role role) {
+  switch (role) {
+    case Role::Movable: case Role::Colons: case Role::UpperTime: case Role::PmLight: case Role::Seconds:
+    case Role::Military: case Role::Hide: case Role::LeastTop: case Role::Vertical: case Role::SmallFonts:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The colour dialog takes $00BBGGRR; a system colour is shown as the colour it draws.
+std::uint32_t DialogColour(core::Color colour) {
+  std::uint32_t rgb = platform::ToRgb(colour);
+  return (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
+}
+
+// Runs its action when the scope ends, also when an exception leaves it.
+template <typename F>
+class ScopeExit {
+ public:
+  explicit ScopeExit(F action) : action_(std::move(action)) {}
+  ~ScopeExit() { action_(); }
+  ScopeExit(const ScopeExit&) = delete;
+  ScopeExit& operator=(const ScopeExit&) = delete;
+
+ private:
+  F action_;
+};
+
+}  // namespace
+
+OptionsDialog::OptionsDialog(shell::ClockWindow& clock, platform::WindowSystem& system, const OptionsLayout& layout)
+    : OpenHelp(platform::OpenHelp),
+      clock_(clock),
+      system_(system),
+      layout_(layout),
+      form_(std::make_unique<platform::Form>(system, DialogSpec(clock.Table().Name, layout.Window, system))) {
   form_->OnClose = [this] { form_->Hide(); };
-  system.Guarded([this] { FormCreate(); });
+  form_->OnActivate = [this] { FormActivate(); };
+  CreateControls();
+  system_.Guarded([this] { FormCreate(); });
+}
+
+void OptionsDialog::CreateControls() {
+  using platform::WidgetKind;
+  for (const ControlSpec& c : layout_.Controls) {
+    platform::WidgetLook look{ToFont(c.Font), c.Background, c.Bevel, c.Centered};
+    platform::Rect bounds{c.Left, c.Top, c.Left + c.Width, c.Top + c.Height};
+    platform::Widget* widget = nullptr;
+    switch (c.Kind) {
+      case WidgetKind::CheckBox: {
+        auto& box = form_->AddWidget<platform::CheckBox>(c.Kind, c.Name, bounds, c.Caption, look);
+        box.SetChecked(c.Initial != 0);  // the design state, before the handler is bound
+        widget = &box;
+        break;
+      }
+      case WidgetKind::RadioGroup: {
+        std::vector<std::string> items;
+        for (const char* item : c.Items)
+          if (item) items.emplace_back(item);
+        widget = &form_->AddWidget<platform::RadioGroup>(c.Name, bounds, c.Caption, look, std::move(items), c.Initial);
+        break;
+      }
+      case WidgetKind::SpinEdit:
+        widget = &form_->AddWidget<platform::SpinEdit>(c.Name, bounds, look, c.MinValue, c.MaxValue, c.Initial);
+        break;
+      case WidgetKind::Edit:
+        widget = &form_->AddWidget<platform::EditBox>(c.Kind, c.Name, bounds, c.Caption, look);
+        break;
+      case WidgetKind::Button:
+      case WidgetKind::PanelButton:
+        widget = &form_->AddWidget<platform::Button>(c.Kind, c.Name, bounds, c.Caption, look);
+        break;
+      default:
+        widget = &form_->AddWidget<platform::StaticText>(c.Kind, c.Name, bounds, c.Caption, look);
+        break;
+    }
+    if (c.Focused) widget->SetFocused(true);
+    if (c.Role != Role::None) {
+      roles_[c.Role] = widget;
+      Bind(*widget, c.Role);
+    }
+  }
+}
+
+void OptionsDialog::Bind(platform::Widget& widget, Role role) {
+  if (IsCheckBox(role)) {
+    if (auto* box = dynamic_cast<platform::CheckBox*>(&widget)) box->OnClick = [this, role] { CheckBoxClick(role); };
+    return;
+  }
+  if (ColourOf(role)) {
+    if (auto* button = dynamic_cast<platform::Button*>(&widget))
+      button->OnClick = [this, role] { ColourButtonClick(role); };
+    return;
+  }
+  auto click = [&](void (OptionsDialog::*handler)()) {
+    if (auto* button = dynamic_cast<platform::Button*>(&widget)) button->OnClick = [this, handler] { (this->*handler)(); };
+  };
+  switch (role) {
+    case Role::Size:
+      if (auto* spin = dynamic_cast<platform::SpinEdit*>(&widget)) spin->OnChange = [this] { SpinEdit7Change(); };
+      break;
+    case Role::ZOrder:
+      if (auto* group = dynamic_cast<platform::RadioGroup*>(&widget)) group->OnClick = [this] { RadioGroup1Click(); };
+      break;
+    case Role::Background:
+      if (auto* group = dynamic_cast<platform::RadioGroup*>(&widget)) group->OnClick = [this] { RadioGroup2Click(); };
+      break;
+    case Role::Picture:
+      if (auto* edit = dynamic_cast<platform::EditBox*>(&widget)) edit->OnChange = [this] { Edit1Change(); };
+      break;
+    case Role::Restore: click(&OptionsDialog::BitBtn2Click); break;
+    case Role::Redraw: click(&OptionsDialog::Panel7Click); break;
+    case Role::Exit: click(&OptionsDialog::Panel5Click); break;
+    case Role::Help: click(&OptionsDialog::BitBtn1Click); break;
+    case Role::Browse: click(&OptionsDialog::Button1Click); break;
+    default: break;
+  }
+}
+
+platform::Widget* OptionsDialog::WidgetOf(Role role) const {
+  auto it = roles_.find(role);
+  return it == roles_.end() ? nullptr : it->second;
+}
+
+platform::EditBox& OptionsDialog::Edit1() const {
+  auto* edit = Find<platform::EditBox>(Role::Picture);
+  if (!edit) throw std::logic_error("the options window has no picture path box");
+  return *edit;
+}
+
+bool OptionsDialog::Acting() const { return !layout_.ActsOnlyWhileShown || form_->Visible(); }
+
+void OptionsDialog::RepaintFace() {
+  if (Acting()) clock_.Face().RepaintForm();
+}
+
+void OptionsDialog::Check(Role role, bool on) {
+  if (auto* box = Find<platform::CheckBox>(role)) box->SetChecked(on);
+}
+
+void OptionsDialog::CheckFromText(Role role, const std::string& text, bool onlyIfTrue, bool& setting) {
+  auto* box = Find<platform::CheckBox>(role);
+  if (!box) return;
+  bool on = onlyIfTrue ? text == "true" : text != "false";
+  box->SetChecked(on);
+  setting = on;  // box and setting agree whatever the handler did
 }
 
 void OptionsDialog::FormCreate() {
-  core::Settings& settings = clock_.Settings;
-  const shell::ProgramTable& table = clock_.Table();
-  // The size box shows 4 to 32; its change takes a smaller size up to 4, and the strip clock
-  // takes no change while the window is hidden.
-  if (!table.SetupOnActivate && settings.LEDSize < 4) settings.LEDSize = 4;
-  if (settings.Hide) clock_.SetTaskbarHidden(true);
-
-  // The stacking group starts with no choice (the strip clock: "None") and brings the index
-  // into its range; a new choice applies its mode.
-  int initialChoice = table.SetupOnActivate ? 1 : -1;
-  int choice = settings.OnTop > 2 ? 2 : settings.OnTop;
-  if (choice >= 0 && choice != initialChoice) {
-    settings.OnTop = choice;
-    clock_.ApplyStackingMode();
+  Settings& settings = clock_.Settings;
+  if (auto* spin = Find<platform::SpinEdit>(Role::Size)) spin->SetValue(settings.LEDSize);
+  Check(Role::LeastTop, settings.LeastTop);
+  Check(Role::Hide, settings.Hide);
+  if (!layout_.FlagsFromTexts) {
+    Check(Role::Movable, settings.Moveable);
+    Check(Role::Seconds, settings.Seconds);
+    Check(Role::Vertical, settings.Vertical);
+    Check(Role::SmallFonts, settings.SmallFont);
   }
-
-  if (!table.SetupOnActivate) {
-    settings.Moveable = settings.MoveableText != "false";
-    if (table.DigitalStrip) {
-      settings.UpperDisplay = settings.UpperDisplayText == "true";
-      settings.Colons = settings.ColonsText != "false";
-    }
-    settings.Seconds = settings.SecondsText != "false";
-    settings.PMLite = settings.PMLiteText != "false";
+  if (auto* group = Find<platform::RadioGroup>(Role::ZOrder)) group->SetItemIndex(settings.OnTop);
+  if (layout_.FlagsFromTexts) {
+    CheckFromText(Role::Movable, settings.MoveableText, false, settings.Moveable);
+    CheckFromText(Role::UpperTime, settings.UpperDisplayText, true, settings.UpperDisplay);
+    CheckFromText(Role::Colons, settings.ColonsText, false, settings.Colons);
+    CheckFromText(Role::Seconds, settings.SecondsText, false, settings.Seconds);
+    CheckFromText(Role::PmLight, settings.PMLiteText, false, settings.PMLite);
   }
+  Check(Role::Military, settings.Military != 3);
   if (settings.Military != 3) settings.Military = 4;
+  if (auto* group = Find<platform::RadioGroup>(Role::Background)) {
+    // A mode the group does not offer leaves its first choice.
+    if (settings.Back >= 0 && settings.Back < static_cast<int>(group->Items().size())) group->SetItemIndex(settings.Back);
+  }
+  if (auto* edit = Find<platform::EditBox>(Role::Picture)) edit->SetText(settings.Picture);
+}
+
+void OptionsDialog::FormActivate() {
+  if (WidgetOf(Role::SmallFonts)) ApplyDialogFont();
+}
+
+void OptionsDialog::CheckBoxClick(Role role) {
+  auto* box = Find<platform::CheckBox>(role);
+  if (!box) return;
+  bool on = box->Checked();
+  Settings& settings = clock_.Settings;
+  for (const FlagBox& flag : FlagBoxes) {
+    if (flag.Box != role) continue;
+    settings.*flag.Setting = on;
+    if (flag.Repaints) RepaintFace();
+    return;
+  }
+  switch (role) {
+    case Role::Military:
+      settings.Military = on ? 4 : 3;
+      RepaintFace();
+      break;
+    case Role::Hide:
+      clock_.SetTaskbarHidden(on);
+      break;
+    case Role::UpperTime:
+      // Follows the setting, not the box; the strip keeps the font it has.
+      if (form_->Visible()) {
+        settings.UpperDisplay = !settings.UpperDisplay;
+        if (platform::Panel* strip = clock_.Panel1()) strip->SetVisible(settings.UpperDisplay);
+        clock_.Face().StripHeight = settings.UpperDisplay ? face::StripPanelHeight : 0;
+      }
+      RepaintFace();
+      break;
+    case Role::SmallFonts:
+      settings.SmallFont = on;
+      ApplyDialogFont();
+      if (form_->Visible()) form_->Invalidate(form_->ClientRect());
+      break;
+    default:
+      break;
+  }
+}
+
+void OptionsDialog::SpinEdit7Change() {
+  if (!Acting()) return;
+  if (auto* spin = Find<platform::SpinEdit>(Role::Size)) clock_.Settings.LEDSize = spin->Value();
+}
+
+void OptionsDialog::RadioGroup1Click() {
+  auto* group = Find<platform::RadioGroup>(Role::ZOrder);
+  if (!group) return;
+  clock_.Settings.OnTop = group->ItemIndex();
+  clock_.ApplyStackingMode();
+}
+
+void OptionsDialog::RadioGroup2Click() {
+  if (auto* group = Find<platform::RadioGroup>(Role::Background)) clock_.Settings.Back = group->ItemIndex();
+}
+
+void OptionsDialog::Edit1Change() { clock_.Settings.Picture = Edit1().Text(); }
+
+void OptionsDialog::ColourButtonClick(Role role) {
+  core::Color Settings::*setting = ColourOf(role);
+  if (!setting) return;
+  std::uint32_t colour = DialogColour(clock_.Settings.*setting);
+  if (system_.ChooseColor(colour)) clock_.Settings.*setting = colour & 0x00FFFFFF;
+  RepaintFace();
+}
+
+void OptionsDialog::BitBtn1Click() {
+  std::string page = JoinPath(platform::OwnDirectory(), std::string(clock_.Table().Name) + ".html");
+  if (!OpenHelp || !OpenHelp(page, "Contents")) system_.ShowMessage("The help page " + page + " could not be opened.");
+}
+
+void OptionsDialog::BitBtn2Click() {
+  Settings& settings = clock_.Settings;
+  settings.Backgrnd = core::clBlack;
+  settings.LedOnIn = core::clRed;
+  settings.LedOnOut = core::clMaroon;
+  settings.LedOffIn = 0x00000055;
+  settings.LedOffOut = 0x11111122;
+  settings.HighLightOn = core::clWhite;
+  settings.HighLightOff = core::clSilver;
+  settings.LEDSize = 16;
+  if (auto* spin = Find<platform::SpinEdit>(Role::Size)) spin->SetValue(16);
+  RepaintFace();
+}
+
+void OptionsDialog::Panel5Click() {
+  if (OnExit) OnExit();
+}
+
+void OptionsDialog::Panel7Click() {
+  platform::Timer& timer = clock_.Timer1();
+  timer.SetEnabled(false);
+  {
+    ScopeExit enableAgain([&timer] { timer.SetEnabled(true); });
+    clock_.Face().BlankLamps(true);
+  }
+  for (int i = 0; i < layout_.RedrawRepaints; ++i) RepaintFace();
+}
+
+void OptionsDialog::Button1Click() {
+  if (!layout_.BrowseWithFileDialog) {
+    if (ShowBrowser) ShowBrowser();
+    return;
+  }
+  if (std::optional<std::string> path = ChooseBitmapFile(system_)) Edit1().SetText(*path);
+}
+
+void OptionsDialog::ApplyDialogFont() {
+  using platform::WidgetKind;
+  bool small = clock_.Settings.SmallFont;
+  for (const auto& widget : form_->Widgets()) {
+    switch (widget->Kind()) {
+      case WidgetKind::Label: case WidgetKind::GroupBox: case WidgetKind::CheckBox: case WidgetKind::RadioGroup:
+      case WidgetKind::SpinEdit: case WidgetKind::Edit: case WidgetKind::Button: case WidgetKind::PanelButton: {
+        platform::Font font = widget->Look().Font;
+        font.Name = small ? "SERIFE.FON" : "SSERIFE.FON";
+        font.Size = small ? 6 : 8;
+        font.PixelHeight = 0;
+        widget->SetFont(font);
+        break;
+      }
+      default:
+        break;
+    }
+  }
 }
 
 }  // namespace dialogs

@@ -23,6 +23,7 @@ struct WidgetLook {
   core::Color Background = core::clNone;  // clNone: the parent's
   int Bevel = 0;                       // panels used as buttons
   bool Centered = false;               // labels
+  int ItemHeight = 0;                  // list boxes; 0: the toolkit's own
 };
 
 // The backend's side of a widget: shows the widget's current state.

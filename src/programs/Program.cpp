@@ -1,12 +1,20 @@
 #include "programs/Program.h"
 
+#include "programs/Layouts.h"
+
 namespace programs {
 
 Program::Program(const shell::ProgramTable& table, platform::WindowSystem& system, core::Store& store)
     : system_(system) {
+  const dialogs::OptionsLayout& layout = OptionsLayoutFor(table);
   clock_ = std::make_unique<shell::ClockWindow>(table, system, store);
-  options_ = std::make_unique<dialogs::OptionsDialog>(*clock_, system);
-  if (table.HasPictureBrowser) picture_ = std::make_unique<dialogs::PictureDialog>(*clock_, system);
+  options_ = std::make_unique<dialogs::OptionsDialog>(*clock_, system, layout);
+  if (table.HasPictureBrowser && !layout.BrowseWithFileDialog) {
+    picture_ = std::make_unique<dialogs::PictureDialog>(*clock_, system, layout.Browser, *options_);
+    options_->ShowBrowser = [this] { picture_->Show(); };
+  }
+  // "EXIT" is the normal end: the loop stops and the windows are destroyed after it.
+  options_->OnExit = [this] { system_.Quit(); };
   clock_->ShowOptions = [this] { options_->Show(); };
   // Closing the main window ends the loop; the windows are destroyed after it.
   clock_->Form1().OnClose = [this] { system_.Quit(); };
@@ -19,6 +27,7 @@ void Program::Start() { clock_->Form1().Show(); }
 int Program::Finish() {
   if (finished_) return status_;
   finished_ = true;
+  if (options_) options_->ShowBrowser = nullptr;
   picture_.reset();
   clock_->ShowOptions = nullptr;
   options_.reset();

@@ -1,5 +1,6 @@
 #include "platform/headless/HeadlessWindowSystem.h"
 
+#include <cstdio>
 #include <limits>
 
 namespace platform::headless {
@@ -103,6 +104,18 @@ void HeadlessWindowSystem::ShowMessage(const std::string& text) {
 void HeadlessWindowSystem::ShowError(const std::string& text) {
   Log("Error(" + text + ")");
   errors_.push_back(text);
+}
+
+bool HeadlessWindowSystem::ChooseColor(std::uint32_t& color) {
+  char preset[16];
+  std::snprintf(preset, sizeof preset, "$%08X", static_cast<unsigned>(color));
+  Log(std::string("ChooseColor(") + preset + ")");
+  return OnChooseColor ? OnChooseColor(color) : false;
+}
+
+std::string HeadlessWindowSystem::ChooseFile(const FileDialogSpec& spec) {
+  Log("ChooseFile(" + spec.Pattern + ")");
+  return OnChooseFile ? OnChooseFile(spec) : std::string();
 }
 
 void HeadlessWindowSystem::Run() {

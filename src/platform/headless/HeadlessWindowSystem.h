@@ -30,6 +30,9 @@ class HeadlessWindowSystem final : public WindowSystem {
   void Run() override;
   void Quit() override { quit_ = true; }
   const core::Clock& Clock() const override { return clock_; }
+  // Logged as "ChooseColor($00BBGGRR)" and "ChooseFile(pattern)"; answered by the hooks below.
+  bool ChooseColor(std::uint32_t& color) override;
+  std::string ChooseFile(const FileDialogSpec& spec) override;
 
   // Test controls.
   FakeClock& Time() { return clock_; }
@@ -40,6 +43,10 @@ class HeadlessWindowSystem final : public WindowSystem {
   Bitmap& Desktop() { return desktop_; }
   // Runs inside every message box, as the nested loop would (for instance to advance time).
   std::function<void(const std::string&)> DuringMessage;
+  // The user's answer in the colour dialog (true: confirmed, with color changed) and in the
+  // file open dialog (the name, empty: cancelled). Unset: cancelled.
+  std::function<bool(std::uint32_t& color)> OnChooseColor;
+  std::function<std::string(const FileDialogSpec& spec)> OnChooseFile;
 
   std::vector<std::string>& Calls() { return calls_; }
   std::vector<std::string> CallsOf(const std::string& formName) const;
