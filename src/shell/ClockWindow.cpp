@@ -72,16 +72,12 @@ ClockWindow::ClockWindow(const ProgramTable& table, platform::WindowSystem& syst
   separator_ = core::RegionalTimeSeparator();
   system_.Guarded([this] { FormCreate(); });
 
-  std::int32_t* places[2][2] = {{&Settings.Top2, &Settings.Left2}, {&Settings.Top3, &Settings.Left3}};
-  std::size_t index = 0;
-  for (const WindowPlace& place : table_.StripWindows) {
-    if (index >= 2) break;
-    auto strip = std::make_unique<StripWindow>(system_, table_.Name, place, DragOrigin, Settings.Moveable,
+  for (const StripPlace& place : table_.StripWindows) {
+    auto strip = std::make_unique<StripWindow>(system_, table_.Name, place.Window, DragOrigin, Settings.Moveable,
                                                [this] { if (ShowOptions) ShowOptions(); },
-                                               *places[index][0], *places[index][1]);
+                                               Settings.*place.Top, Settings.*place.Left);
     face_->AddWindow({&strip->Form(), &strip->Image1()});
     strips_.push_back(std::move(strip));
-    ++index;
   }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
+#include <cstdint>
 #include <span>
 
+#include "core/Settings.h"
 #include "core/SettingsTable.h"
 #include "core/TimeEncoding.h"
 #include "face/FaceLayout.h"
@@ -13,6 +15,13 @@ struct WindowPlace {
   const char* Caption;
   int Left, Top, Width, Height;
   bool Visible;
+};
+
+// A further strip window and the settings that hold its place.
+struct StripPlace {
+  WindowPlace Window;
+  std::int32_t core::Settings::*Top;
+  std::int32_t core::Settings::*Left;
 };
 
 // Everything in which one program of the family differs from the others.
@@ -31,7 +40,7 @@ struct ProgramTable {
   bool DigitalStrip;             // Panel1 shows the time and follows UpperDisplay
   bool RepaintOnClearRelease;    // a left release repaints while the background is the screen copy
   WindowPlace ClockWindow;
-  std::span<const WindowPlace> StripWindows;  // further strip windows (minutes, seconds)
+  std::span<const StripPlace> StripWindows;  // further strip windows (minutes, seconds)
   WindowPlace OptionsWindow;     // a negative place is centred on the screen
   bool OptionsToolWindow;        // small caption with a close box, fixed size
   bool HasPictureBrowser;

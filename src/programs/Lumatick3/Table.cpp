@@ -74,9 +74,9 @@ constexpr core::WriteSpec Writes[] = {
     {"Military", SettingId::Military},
 };
 
-constexpr shell::WindowPlace Strips[] = {
-    {"Form2", "Stripwick", 201, 147, 104, 7, true},
-    {"Form3", "Stripwick", 201, 183, 104, 7, true},
+constexpr shell::StripPlace Strips[] = {
+    {{"Form2", "Stripwick", 201, 147, 104, 7, true}, &core::Settings::Top2, &core::Settings::Left2},
+    {{"Form3", "Stripwick", 201, 183, 104, 7, true}, &core::Settings::Top3, &core::Settings::Left3},
 };
 
 }  // namespace
