@@ -1,1 +1,72 @@
 # Install rules and the Debian package.
+include(${CMAKE_CURRENT_LIST_DIR}/Footprint.cmake)
+include(GNUInstallDirs)
+
+set(LUMATICK_PROGRAMS Lumatick Lumatick2 Lumatick3)
+install(TARGETS ${LUMATICK_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# Help pages and what they show; the programs look beside themselves and in ../share/lumatick.
+file(GLOB LUMATICK_HELP_FILES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/help/*.html ${CMAKE_SOURCE_DIR}/help/*.css
+  ${CMAKE_SOURCE_DIR}/help/*.png ${CMAKE_SOURCE_DIR}/help/*.svg)
+if(LUMATICK_HELP_FILES)
+  install(FILES ${LUMATICK_HELP_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/lumatick)
+endif()
+
+# Desktop entries, and icons drawn at build time by the clocks' own lamp painter.
+add_executable(render-icon tools/render-icon.cpp)
+target_link_libraries(render-icon PRIVATE lumatick_programs PkgConfig::PIXBUF)
+set(LUMATICK_ICON_DIR ${CMAKE_BINARY_DIR}/icons)
+set(LUMATICK_ICON_FILES)
+foreach(program ${LUMATICK_PROGRAMS})
+  string(TOLOWER ${program} icon)
+  set(outputs)
+  foreach(side 16 32 48 64 128)
+    list(APPEND outputs ${LUMATICK_ICON_DIR}/${side}x${side}/apps/${icon}.png)
+  endforeach()
+  add_custom_command(OUTPUT ${outputs}
+    COMMAND render-icon ${program} ${LUMATICK_ICON_DIR}
+    DEPENDS render-icon
+    COMMENT "Drawing the ${program} icons")
+  list(APPEND LUMATICK_ICON_FILES ${outputs})
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/${program}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+endforeach()
+add_custom_target(icons ALL DEPENDS ${LUMATICK_ICON_FILES})
+install(DIRECTORY ${LUMATICK_ICON_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+
+# Installs into a temporary prefix, checks the files and entries, starts an installed clock.
+if(BUILD_TESTING)
+  add_test(NAME install COMMAND ${CMAKE_SOURCE_DIR}/packaging/check-install ${CMAKE_BINARY_DIR})
+  set_tests_properties(install PROPERTIES SKIP_RETURN_CODE 77 RUN_SERIAL TRUE TIMEOUT 120)
+endif()
+
+# cpack -G DEB in the build folder: a package for Debian 12, dependencies from dpkg-shlibdeps.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME lumatick)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Lumatick developers")
+set(CPACK_PACKAGE_CONTACT "Lumatick developers <lumatick@users.noreply.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desktop lamp clocks for X11")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Lumatick developers <lumatick@users.noreply.invalid>")
+set(CPACK_DEBIAN_PACKAGE_SECTION x11)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Mapped only when a background picture is loaded, so dpkg-shlibdeps cannot see it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgdk-pixbuf-2.0-0")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "desktop lamp clocks for X11
+ Three small clocks that show the local time as round lamps in a borderless,
+ rounded window on the desktop:
+ .
+  Lumatick  - the hour in binary, minutes and seconds as binary-coded digits,
+              with a digital time strip, a PM lamp and blinking colon dots;
+  Lumatick2 - hours, minutes and seconds as three binary columns;
+  Lumatick3 - hours, minutes and seconds as three strip windows.
+ .
+ Lamp size and colours, background (colour, picture or the desktop behind the
+ window), 12- or 24-hour mode and the stacking order are set in an options
+ window opened with the right mouse button.")
+include(CPack)
