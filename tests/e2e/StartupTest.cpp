@@ -233,12 +233,13 @@ TEST(ClockWindowTest, TheDesktopCopyBackgroundShowsWhatLiesBehindTheWindowNotThe
   // Dragged onto the blue half, the release takes a fresh copy: blue, not the window's own grey
   // pixels, which a window-manager frame still on the screen would give.
   std::this_thread::sleep_for(600ms);  // past the first tick's repaint, which hides the window a moment
+  box = desktop.Geometry(*clock);
   desktop.Drag(box.Left + 3, box.Top + 50, box.Left + 403, box.Top + 50);
   Box moved = box;
   moved.Left += 400;
   EXPECT_TRUE(Desktop::WaitUntil([&] {
     return desktop.Geometry(*clock) == moved && margin(moved) == std::pair{TwoToneDesktop::Right, TwoToneDesktop::Right};
-  })) << std::hex << margin(moved).first << std::dec << " at " << desktop.Geometry(*clock).Left;
+  })) << std::hex << margin(moved).first << std::dec << " at " << desktop.Geometry(*clock).Left << "," << desktop.Geometry(*clock).Top << " " << desktop.Geometry(*clock).Width << "x" << desktop.Geometry(*clock).Height << " second " << std::hex << margin(moved).second;
 }
 
 }  // namespace
