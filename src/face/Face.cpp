@@ -74,12 +74,12 @@ void Face::Timer2Timer() {
   if (!layout_.HasColonDots || !settings_.Colons) return;
   int s = LampSize();
   platform::Image& image = *windows_.front().Image1;
+  // The dots reach the screen with the window's next paint, each pair as its own small area.
   for (int pair = 0; pair < 2; ++pair) {
     if (pair == 1 && !settings_.Seconds) continue;
     for (int row = 1; row <= 2; ++row) FilledEllipse(image.Canvas(), color, ColonBox(pair, row, s));
+    image.Invalidate();
   }
-  // The dots reach the screen with the window's next paint.
-  image.Invalidate();
 }
 
 void Face::BlankLamps(bool ascendingOnly) {

@@ -124,6 +124,7 @@ X11FormPeer::X11FormPeer(X11WindowSystem& system, Form& form)
 
 X11FormPeer::~X11FormPeer() {
   Fl::remove_timeout(OnActivationDue, this);
+  Fl::remove_timeout(OnPaintDue, this);
   system_.Forget(this);
   if (Fl_X* x = Fl_X::i(window_.get())) {
     system_.Unregister(x->xid);
@@ -323,7 +324,27 @@ void X11FormPeer::SetSkipTaskbar(bool skip) {
 
 void X11FormPeer::Invalidate(const Rect& area) {
   if (!Usable()) return;
-  window_->damage(FL_DAMAGE_EXPOSE, area.Left, area.Top, area.Width(), area.Height());
+  Rect merged = area;
+  // Overlapping areas become one; the rest stay apart.
+  for (auto it = pending_.begin(); it != pending_.end();) {
+    if (!Intersect(*it, merged).Empty()) {
+      merged = Union(*it, merged);
+      it = pending_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (pending_.empty()) Fl::add_timeout(0.0, OnPaintDue, this);
+  pending_.push_back(merged);
+}
+
+void X11FormPeer::OnPaintDue(void* data) {
+  auto* peer = static_cast<X11FormPeer*>(data);
+  std::vector<Rect> areas;
+  areas.swap(peer->pending_);
+  if (!peer->Usable() || !peer->viewable_) return;  // the expose that follows the map paints everything
+  for (const Rect& area : areas) peer->Paint(area);
+  XFlush(peer->system_.XDisplay());
 }
 
 void X11FormPeer::PaintNow(const Rect& area) {

@@ -63,6 +63,10 @@ class X11FormPeer final : public FormPeer {
   bool everActivated_ = false;
   bool active_ = false;
   bool placeReasserted_ = false;
+  // Areas invalidated since the last paint, kept apart so that two small changes far from each
+  // other are sent as two small images rather than one covering both.
+  std::vector<Rect> pending_;
+  static void OnPaintDue(void* data);
   unsigned long lastMoveSerial_ = 0;
 };
 
