@@ -125,6 +125,38 @@ TEST_F(StripClock, EachStripIsDraggedAndRememberedOnItsOwn) {
   })) << desktop.Geometry(next[2]).Left << "," << desktop.Geometry(next[2]).Top;
 }
 
+TEST(Drag, FollowsThePointerWhenItLeavesTheWindowAndNotAtAllWhenNotMoveable) {
+  struct Case {
+    const char* store;
+    int dx, dy;
+  } cases[] = {{"", 300, 200}, {"\"Moveable\"=\"false\"\n", 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.store);
+    Desktop desktop;
+    ConfigHome config;
+    config.WriteStore("Lumatick", Store("Lumatick", c.store));
+    auto process = Process::Launch("Lumatick", config);
+    auto clock = desktop.WaitForWindow(process->Pid(), "form1");
+    ASSERT_TRUE(clock);
+    std::this_thread::sleep_for(600ms);  // past the first tick's repaint
+    Box before = desktop.Geometry(*clock);
+    // One jump far outside the window while the button is held, then a small step and release.
+    desktop.MoveMouse(before.Left + 10, before.Top + 40);
+    desktop.Press(1);
+    desktop.MoveMouse(before.Left + 10 + 290, before.Top + 40 + 190);
+    desktop.MoveMouse(before.Left + 10 + 300, before.Top + 40 + 200);
+    desktop.Release(1);
+    EXPECT_TRUE(Desktop::WaitUntil([&] {
+      Box now = desktop.Geometry(*clock);
+      return now.Left == before.Left + c.dx && now.Top == before.Top + c.dy;
+    })) << desktop.Geometry(*clock).Left << "," << desktop.Geometry(*clock).Top;
+    if (c.dx == 0) {
+      std::this_thread::sleep_for(300ms);
+      EXPECT_EQ(desktop.Geometry(*clock).Left, before.Left);
+    }
+  }
+}
+
 TEST(Taskbar, AStoredHideHidesTheOnlyEntry) {
   Desktop desktop;
   ConfigHome config;
