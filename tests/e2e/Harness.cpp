@@ -103,6 +103,9 @@ std::unique_ptr<Process> Process::Launch(const std::string& program, const Confi
     std::string text = *entry;
     for (const char* drop : {"XDG_CONFIG_HOME=", "LD_PRELOAD=", "FAKETIME="})
       if (text.rfind(drop, 0) == 0) text.clear();
+    // An entry of the options replaces the inherited one of the same name.
+    for (const auto& extra : options.Environment)
+      if (text.rfind(extra.substr(0, extra.find('=') + 1), 0) == 0) text.clear();
     if (!text.empty()) environment.push_back(text);
   }
   environment.push_back("XDG_CONFIG_HOME=" + config.Path());
