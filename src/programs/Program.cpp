@@ -9,7 +9,7 @@ Program::Program(const shell::ProgramTable& table, platform::WindowSystem& syste
   const dialogs::OptionsLayout& layout = OptionsLayoutFor(table);
   clock_ = std::make_unique<shell::ClockWindow>(table, system, store);
   options_ = std::make_unique<dialogs::OptionsDialog>(*clock_, system, layout);
-  if (table.HasPictureBrowser && !layout.BrowseWithFileDialog) {
+  if (!layout.BrowseWithFileDialog) {
     picture_ = std::make_unique<dialogs::PictureDialog>(*clock_, system, layout.Browser, *options_);
     options_->ShowBrowser = [this] { picture_->Show(); };
   }

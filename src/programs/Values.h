@@ -12,5 +12,16 @@ extern const core::WriteSpec LumatickWrites[27];
 // The same lists without the digital strip and the colon dots.
 std::span<const core::ReadSpec> BinaryClockReads();
 std::span<const core::WriteSpec> BinaryClockWrites();
+// The stacking mode and the seven colours, which every program reads and writes first.
+inline std::span<const core::ReadSpec> LeadingReads() { return std::span(LumatickReads).first(8); }
+inline std::span<const core::WriteSpec> LeadingWrites() { return std::span(LumatickWrites).first(8); }
+
+// first followed by rest.
+template <typename Spec>
+std::vector<Spec> Joined(std::span<const Spec> first, std::span<const Spec> rest) {
+  std::vector<Spec> joined(first.begin(), first.end());
+  joined.insert(joined.end(), rest.begin(), rest.end());
+  return joined;
+}
 
 }  // namespace programs

@@ -14,16 +14,7 @@ namespace shell {
 namespace {
 
 platform::FormSpec ClockSpec(const ProgramTable& table) {
-  const WindowPlace& place = table.ClockWindow;
-  platform::FormSpec spec;
-  spec.Name = place.Name;
-  spec.ClassName = table.Name;
-  spec.Caption = place.Caption;
-  spec.Left = place.Left;
-  spec.Top = place.Top;
-  spec.ClientWidth = place.Width;
-  spec.ClientHeight = place.Height;
-  spec.Visible = place.Visible;
+  platform::FormSpec spec = LampWindowSpec(table.Name, table.ClockWindow);
   spec.SkipTaskbar = false;  // the one taskbar entry of the program
   return spec;
 }
@@ -221,7 +212,7 @@ void ClockWindow::Image1DblClick() {
   if (!panel1_) return;
   if (Settings.UpperDisplay) {
     platform::Font font = panel1_->Font();
-    font.Size = Settings.LEDSize >= 7 ? 8 : std::max(1, Settings.LEDSize - 3);
+    font.Size = Settings.LEDSize >= 7 ? 8 : std::max(Settings.LEDSize, 4) - 3;
     font.PixelHeight = 0;
     font.Name = "Unknown";
     panel1_->SetFont(font);

@@ -7,6 +7,10 @@
 #include "core/TimeEncoding.h"
 #include "face/FaceLayout.h"
 
+namespace platform {
+struct FormSpec;
+}
+
 namespace shell {
 
 // A window's name, caption and creation place.
@@ -16,6 +20,9 @@ struct WindowPlace {
   int Left, Top, Width, Height;
   bool Visible;
 };
+
+// A borderless lamp window of the program, as its place describes it.
+platform::FormSpec LampWindowSpec(const char* className, const WindowPlace& place);
 
 // A further strip window and the settings that hold its place.
 struct StripPlace {
@@ -41,10 +48,6 @@ struct ProgramTable {
   bool RepaintOnClearRelease;    // a left release repaints while the background is the screen copy
   WindowPlace ClockWindow;
   std::span<const StripPlace> StripWindows;  // further strip windows (minutes, seconds)
-  WindowPlace OptionsWindow;     // a negative place is centred on the screen
-  bool OptionsToolWindow;        // small caption with a close box, fixed size
-  bool HasPictureBrowser;
-  WindowPlace PictureBrowser;
 };
 
 }  // namespace shell

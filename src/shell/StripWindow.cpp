@@ -2,27 +2,11 @@
 
 namespace shell {
 
-namespace {
-
-platform::FormSpec SpecFor(const char* className, const WindowPlace& place) {
-  platform::FormSpec spec;
-  spec.Name = place.Name;
-  spec.ClassName = className;
-  spec.Caption = place.Caption;
-  spec.Left = place.Left;
-  spec.Top = place.Top;
-  spec.ClientWidth = place.Width;
-  spec.ClientHeight = place.Height;
-  spec.Visible = place.Visible;
-  return spec;
-}
-
-}  // namespace
 
 StripWindow::StripWindow(platform::WindowSystem& system, const char* className, const WindowPlace& place,
                          platform::Point& dragOrigin, const bool& moveable, std::function<void()> showOptions,
                          std::int32_t& top, std::int32_t& left)
-    : form_(std::make_unique<platform::Form>(system, SpecFor(className, place))),
+    : form_(std::make_unique<platform::Form>(system, LampWindowSpec(className, place))),
       image1_(&form_->AddImage("Image1")),
       drag_{*form_, Dragging, dragOrigin, moveable, std::move(showOptions)},
       top_(top),

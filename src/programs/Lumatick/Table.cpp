@@ -39,10 +39,6 @@ const shell::ProgramTable LumatickTable{
     .RepaintOnClearRelease = true,
     .ClockWindow = {"Form1", "Lumatick", 280, 135, 136, 72, true},
     .StripWindows = {},
-    .OptionsWindow = {"Form3", "Pipwatch Options V1.7", 215, 122, 215, 251, false},
-    .OptionsToolWindow = true,
-    .HasPictureBrowser = true,
-    .PictureBrowser = {"Form4", "Browse for Pic", 200, 108, 162, 243, false},
 };
 
 }  // namespace programs

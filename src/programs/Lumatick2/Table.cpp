@@ -38,10 +38,6 @@ const shell::ProgramTable Lumatick2Table{
     .RepaintOnClearRelease = true,
     .ClockWindow = {"Form1", "Lumatick", 280, 135, 67, 99, true},
     .StripWindows = {},
-    .OptionsWindow = {"Form3", "Lumatick Options V1.7", 175, 138, 215, 251, false},
-    .OptionsToolWindow = true,
-    .HasPictureBrowser = true,
-    .PictureBrowser = {"Form4", "Browse for Pic", 200, 108, 162, 243, false},
 };
 
 }  // namespace programs

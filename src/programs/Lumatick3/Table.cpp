@@ -1,5 +1,6 @@
 // The strip lamp clock: hours, minutes and seconds as three strip windows of six lamps.
 #include "programs/Tables.h"
+#include "programs/Values.h"
 
 namespace programs {
 
@@ -8,15 +9,8 @@ namespace {
 using core::Held;
 using core::SettingId;
 
-constexpr core::ReadSpec Reads[] = {
-    {"OnTop", "1", SettingId::OnTop, Held::Number},
-    {"Backgrnd", "clBlack", SettingId::Backgrnd, Held::Colour},
-    {"LedOnIn", "clRed", SettingId::LedOnIn, Held::Colour},
-    {"LedOnOut", "clMaroon", SettingId::LedOnOut, Held::Colour},
-    {"LedOffIn", "$00000055", SettingId::LedOffIn, Held::Colour},
-    {"LedOffOut", "$11111122", SettingId::LedOffOut, Held::Colour},
-    {"HighLightOn", "clWhite", SettingId::HighLightOn, Held::Colour},
-    {"HighLightOff", "clSilver", SettingId::HighLightOff, Held::Colour},
+// After the stacking mode and the colours, which the strip clock reads as the others do.
+constexpr core::ReadSpec LaterReads[] = {
     {"Top", "135", SettingId::Top, Held::Text},
     {"Left", "20", SettingId::Left, Held::Text},
     {"Top2", "135", SettingId::Top2, Held::Number},
@@ -41,15 +35,7 @@ constexpr core::ReadSpec Reads[] = {
     {"SmallFont", "false", SettingId::SmallFont, Held::FlagIfTrue},
 };
 
-constexpr core::WriteSpec Writes[] = {
-    {"OnTop", SettingId::OnTop},
-    {"Backgrnd", SettingId::Backgrnd},
-    {"LEDOnIn", SettingId::LedOnIn},
-    {"LEDOnOut", SettingId::LedOnOut},
-    {"LEDOffIn", SettingId::LedOffIn},
-    {"LEDOffOut", SettingId::LedOffOut},
-    {"HighLightOn", SettingId::HighLightOn},
-    {"HighLightOff", SettingId::HighLightOff},
+constexpr core::WriteSpec LaterWrites[] = {
     {"Top", SettingId::Top},
     {"Left", SettingId::Left},
     {"Top2", SettingId::Top2},
@@ -79,14 +65,24 @@ constexpr shell::StripPlace Strips[] = {
     {{"Form3", "Stripwick", 201, 183, 104, 7, true}, &core::Settings::Top3, &core::Settings::Left3},
 };
 
+std::span<const core::ReadSpec> Reads() {
+  static const std::vector<core::ReadSpec> reads = Joined<core::ReadSpec>(LeadingReads(), LaterReads);
+  return reads;
+}
+
+std::span<const core::WriteSpec> Writes() {
+  static const std::vector<core::WriteSpec> writes = Joined<core::WriteSpec>(LeadingWrites(), LaterWrites);
+  return writes;
+}
+
 }  // namespace
 
 const shell::ProgramTable Lumatick3Table{
     .Name = "Lumatick3",
     .Key = "Software\\Kestrune\\Lumatick3",
     .Title = "Lumatick3",
-    .Reads = Reads,
-    .Writes = Writes,
+    .Reads = Reads(),
+    .Writes = Writes(),
     .Cuts = {.Bits12 = 6,
              .Bits24 = 6,
              .From24 = {{1, 2}, {4, 2}, {7, 2}},
@@ -115,10 +111,6 @@ const shell::ProgramTable Lumatick3Table{
     .RepaintOnClearRelease = false,
     .ClockWindow = {"Form1", "Stripwick", 200, 111, 104, 7, false},
     .StripWindows = Strips,
-    .OptionsWindow = {"Form4", "Stripwick", -1, -1, 216, 252, false},
-    .OptionsToolWindow = false,
-    .HasPictureBrowser = false,
-    .PictureBrowser = {},
 };
 
 }  // namespace programs
