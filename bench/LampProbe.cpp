@@ -1,0 +1,550 @@
+// Starts a clock under the X server of $DISPLAY and watches its window from outside, as a user
+// would see it:
+//   lamp-probe start PROGRAM [--hold S] [--settle S] -- COMMAND...
+//     exec to window mapped, to first change, to first complete face; then CPU time over a
+//     steady run of S seconds (after settling) and peak resident memory.
+//   lamp-probe lag PROGRAM --seconds S -- COMMAND...
+//     lag from the wall-clock second to the seconds lamps (or text) changing on screen.
+// PROGRAM is Lumatick, Lumatick2, Lumatick3 (lamps decoded with the programs' own layout and
+// default settings), xclock (analog) or xclock-digital. Prints one line of key=value figures.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <signal.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/ColorText.h"
+#include "core/NumberText.h"
+#include "core/TimeEncoding.h"
+#include "core/TimeText.h"
+#include "face/FaceGeometry.h"
+#include "platform/SystemColors.h"
+#include "programs/Tables.h"
+
+namespace {
+
+// A window that changes size or goes away under a read is not fatal: the read is retried.
+int xErrors = 0;
+int CountError(Display*, XErrorEvent*) {
+  ++xErrors;
+  return 0;
+}
+
+bool Debug() { return std::getenv("LAMP_PROBE_DEBUG") != nullptr; }
+
+double Monotonic() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double Realtime() {
+  timespec t{};
+  clock_gettime(CLOCK_REALTIME, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void SleepSeconds(double seconds) {
+  if (seconds <= 0) return;
+  timespec t{static_cast<time_t>(seconds), static_cast<long>((seconds - std::floor(seconds)) * 1e9)};
+  nanosleep(&t, nullptr);
+}
+
+// ---------------------------------------------------------------- the watched program
+
+struct Lamp {
+  int Window;       // index into the program's windows
+  int X, Y;         // centre pixel, window coordinates
+  std::size_t Bit;  // index into the lamp pattern
+  bool Seconds;     // one of the seconds lamps
+};
+
+struct Target {
+  std::string Name;
+  const shell::ProgramTable* Table = nullptr;  // null: xclock
+  std::string ClassName;
+  std::vector<std::string> Instances;  // one per window; empty: any window of the class
+  std::vector<Lamp> Lamps;
+  std::uint32_t LitPixel = 0;
+  int Military = 3;
+  char Separator = ':';
+};
+
+std::string DefaultOf(const shell::ProgramTable& table, const char* name) {
+  for (const core::ReadSpec& spec : table.Reads)
+    if (strcasecmp(spec.Name, name) == 0) return spec.Default;
+  return "";
+}
+
+Target MakeTarget(const std::string& name) {
+  Target target;
+  target.Name = name;
+  if (name == "xclock" || name == "xclock-digital") {
+    target.ClassName = "XClock";
+    return target;
+  }
+  for (const shell::ProgramTable* table :
+       {&programs::LumatickTable, &programs::Lumatick2Table, &programs::Lumatick3Table})
+    if (name == table->Name) target.Table = table;
+  if (!target.Table) throw std::runtime_error("unknown program " + name);
+  const shell::ProgramTable& table = *target.Table;
+  target.ClassName = table.Name;
+
+  // The face that an empty settings folder gives.
+  const int s = face::EffectiveLedSize(core::TextToNumber(DefaultOf(table, "LEDSize")));
+  target.Military = DefaultOf(table, "Military") == "3" ? 3 : 4;
+  const bool leastTop = DefaultOf(table, "LeastTop") == "true";
+  const bool vertical = DefaultOf(table, "Vertical") != "false";
+  const bool seconds = DefaultOf(table, "Seconds") != "false";
+  const int top = table.DigitalStrip && DefaultOf(table, "UpperDisplay") == "true" ? face::StripPanelHeight : 0;
+  target.LitPixel = platform::ToRgb(core::TextToColor(DefaultOf(table, "LedOnIn")));
+  const face::FaceLayout& layout = table.Face;
+  const int highest = layout.RowsFromMilitary ? (target.Military == 3 ? 3 : 4) : layout.MatrixRows - 1;
+  const bool strips = layout.Kind == face::LayoutKind::Strips;
+  target.Instances.push_back("form1");
+  if (strips) target.Instances = {"form1", "form2", "form3"};
+  std::size_t bit = 0;
+  for (int column = 0; column < layout.Columns; ++column) {
+    for (int step = 0; step <= highest; ++step, ++bit) {
+      const bool shown = layout.HiddenColumnsFrom < 0 || column < layout.HiddenColumnsFrom || seconds;
+      if (!shown) continue;
+      const int row = leastTop ? highest - step : step;
+      const platform::Point corner = face::CellCorner(layout, column, row, s, vertical);
+      const bool secondsLamp = column >= layout.Columns - (layout.Kind == face::LayoutKind::Bcd ? 2 : 1);
+      target.Lamps.push_back(Lamp{strips ? column : 0, corner.X + s / 2, corner.Y + s / 2 + top, bit, secondsLamp});
+    }
+  }
+  target.Separator = core::RegionalTimeSeparator();
+  return target;
+}
+
+// The lamp pattern the program should show at the wall-clock second `epochSecond`.
+std::string ExpectedPattern(const Target& target, long epochSecond) {
+  time_t t = static_cast<time_t>(epochSecond);
+  tm local{};
+  localtime_r(&t, &local);
+  core::LocalTime now{local.tm_hour, local.tm_min, std::min(local.tm_sec, 59), 0};
+  std::string time12 = core::FormatTime12(now, target.Separator);
+  std::string time24 = target.Military == 4 ? core::FormatTime24(now, target.Separator) : std::string();
+  return core::MakeLampPattern(target.Table->Cuts, time12, time24, target.Military);
+}
+
+// ---------------------------------------------------------------- the X side
+
+class Screen {
+ public:
+  Screen() {
+    display_ = XOpenDisplay(nullptr);
+    if (!display_) throw std::runtime_error("cannot open the display");
+    XSetErrorHandler(CountError);
+    clientList_ = XInternAtom(display_, "_NET_CLIENT_LIST", False);
+    pidAtom_ = XInternAtom(display_, "_NET_WM_PID", False);
+  }
+  ~Screen() { XCloseDisplay(display_); }
+  Display* X() const { return display_; }
+
+  // Viewable client windows of the class, with their instance names.
+  std::vector<std::pair<Window, std::string>> Windows(const std::string& className) const {
+    std::vector<std::pair<Window, std::string>> found;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display_, DefaultRootWindow(display_), clientList_, 0, 4096, False, XA_WINDOW, &type,
+                           &format, &count, &after, &data) != Success || !data)
+      return found;
+    const Window* list = reinterpret_cast<const Window*>(data);
+    for (unsigned long i = 0; i < count; ++i) {
+      XClassHint hint{};
+      if (!XGetClassHint(display_, list[i], &hint)) continue;
+      const bool match = hint.res_class && className == hint.res_class;
+      std::string instance = hint.res_name ? hint.res_name : "";
+      if (hint.res_name) XFree(hint.res_name);
+      if (hint.res_class) XFree(hint.res_class);
+      XWindowAttributes attributes{};
+      if (match && XGetWindowAttributes(display_, list[i], &attributes) && attributes.map_state == IsViewable)
+        found.emplace_back(list[i], instance);
+    }
+    XFree(data);
+    return found;
+  }
+
+ private:
+  Display* display_;
+  Atom clientList_, pidAtom_;
+};
+
+// Reads one area of a window through shared memory, fast enough to sample at kHz rates.
+class Capture {
+ public:
+  Capture(Display* display, Window window, int x, int y, int width, int height)
+      : display_(display), window_(window), x_(x), y_(y) {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, window, &attributes);
+    width_ = attributes.width;
+    height_ = attributes.height;
+    width = std::min(width, attributes.width - x);
+    height = std::min(height, attributes.height - y);
+    image_ = XShmCreateImage(display, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap, nullptr,
+                             &shm_, static_cast<unsigned>(std::max(width, 1)), static_cast<unsigned>(std::max(height, 1)));
+    shm_.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image_->bytes_per_line) * static_cast<std::size_t>(image_->height),
+                        IPC_CREAT | 0600);
+    shm_.shmaddr = image_->data = static_cast<char*>(shmat(shm_.shmid, nullptr, 0));
+    shm_.readOnly = False;
+    XShmAttach(display, &shm_);
+    XSync(display, False);
+    shmctl(shm_.shmid, IPC_RMID, nullptr);
+  }
+  ~Capture() {
+    XShmDetach(display_, &shm_);
+    XDestroyImage(image_);
+    shmdt(shm_.shmaddr);
+  }
+  bool Read() {
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display_, window_, &attributes)) return false;
+    if (attributes.width != width_ || attributes.height != height_) return false;  // resized: make a new one
+    const int before = xErrors;
+    const bool read = XShmGetImage(display_, window_, image_, x_, y_, AllPlanes) != 0;
+    return read && before == xErrors;
+  }
+  // Pixel at window coordinates.
+  std::uint32_t At(int x, int y) const {
+    x -= x_;
+    y -= y_;
+    if (x < 0 || y < 0 || x >= image_->width || y >= image_->height) return 0xFF000000;
+    return static_cast<std::uint32_t>(XGetPixel(image_, x, y)) & 0xFFFFFF;
+  }
+  std::string Bytes() const {
+    return std::string(image_->data, static_cast<std::size_t>(image_->bytes_per_line) * static_cast<std::size_t>(image_->height));
+  }
+
+ private:
+  Display* display_;
+  Window window_;
+  int x_, y_;
+  int width_ = 0, height_ = 0;  // the window's, when made
+  XImage* image_ = nullptr;
+  XShmSegmentInfo shm_{};
+};
+
+// ---------------------------------------------------------------- the process
+
+struct Child {
+  pid_t Pid = -1;
+  double Started = 0;
+};
+
+Child Launch(char** command) {
+  Child child;
+  child.Started = Monotonic();
+  child.Pid = fork();
+  if (child.Pid == 0) {
+    execvp(command[0], command);
+    std::perror(command[0]);
+    _exit(127);
+  }
+  return child;
+}
+
+void Stop(const Child& child) {
+  kill(child.Pid, SIGTERM);
+  for (int i = 0; i < 300; ++i) {
+    if (waitpid(child.Pid, nullptr, WNOHANG) == child.Pid) return;
+    SleepSeconds(0.01);
+  }
+  kill(child.Pid, SIGKILL);
+  waitpid(child.Pid, nullptr, 0);
+}
+
+// CPU time of the process so far (user + system, all threads), from the scheduler.
+double CpuSeconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+  double runNs = 0;
+  in >> runNs;
+  return runNs * 1e-9;
+}
+
+long PeakKb(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  return -1;
+}
+
+// The program's windows in the order of target.Instances, once all are viewable.
+std::optional<std::vector<Window>> FindWindows(const Screen& screen, const Target& target) {
+  auto windows = screen.Windows(target.ClassName);
+  if (target.Instances.empty()) {
+    if (windows.empty()) return std::nullopt;
+    return std::vector<Window>{windows.front().first};
+  }
+  std::vector<Window> ordered;
+  for (const std::string& instance : target.Instances) {
+    auto it = std::find_if(windows.begin(), windows.end(), [&](const auto& w) { return w.second == instance; });
+    if (it == windows.end()) return std::nullopt;
+    ordered.push_back(it->first);
+  }
+  return ordered;
+}
+
+std::vector<std::unique_ptr<Capture>> WholeWindows(Display* display, const std::vector<Window>& windows) {
+  std::vector<std::unique_ptr<Capture>> captures;
+  for (Window window : windows) {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, window, &attributes);
+    captures.push_back(std::make_unique<Capture>(display, window, 0, 0, attributes.width, attributes.height));
+  }
+  return captures;
+}
+
+// The lamps as the screen shows them, as a pattern ('?' where no lamp is drawn).
+std::string Decode(const Target& target, const std::vector<std::unique_ptr<Capture>>& captures, bool secondsOnly) {
+  std::size_t length = 0;
+  for (const Lamp& lamp : target.Lamps) length = std::max(length, lamp.Bit + 1);
+  std::string shown(length, '?');
+  for (const Lamp& lamp : target.Lamps) {
+    if (secondsOnly && !lamp.Seconds) continue;
+    const Capture& capture = *captures[static_cast<std::size_t>(lamp.Window)];
+    shown[lamp.Bit] = capture.At(lamp.X, lamp.Y) == target.LitPixel ? '1' : '0';
+  }
+  return shown;
+}
+
+bool Matches(const std::string& shown, const std::string& expected) {
+  for (std::size_t i = 0; i < shown.size(); ++i)
+    if (shown[i] != '?' && (i >= expected.size() || shown[i] != expected[i])) return false;
+  return true;
+}
+
+// Which of the seconds around `at` the lamps show, or nothing.
+std::optional<long> ShownSecond(const Target& target, const std::string& shown, double at) {
+  const long second = static_cast<long>(std::floor(at));
+  for (long candidate : {second, second - 1, second + 1, second - 2})
+    if (Matches(shown, ExpectedPattern(target, candidate))) return candidate;
+  return std::nullopt;
+}
+
+double Percentile(std::vector<double> values, double p) {
+  if (values.empty()) return NAN;
+  std::sort(values.begin(), values.end());
+  const double rank = p * static_cast<double>(values.size() - 1);
+  const std::size_t low = static_cast<std::size_t>(std::floor(rank));
+  const std::size_t high = std::min(values.size() - 1, low + 1);
+  return values[low] + (values[high] - values[low]) * (rank - static_cast<double>(low));
+}
+
+std::optional<std::vector<Window>> AwaitWindows(const Screen& screen, const Target& target, const Child& child,
+                                                double timeout, double* mappedAt) {
+  std::optional<std::vector<Window>> windows;
+  bool anyMapped = false;
+  while (Monotonic() - child.Started < timeout) {
+    if (!anyMapped && !screen.Windows(target.ClassName).empty()) {
+      anyMapped = true;
+      if (mappedAt) *mappedAt = Monotonic();
+    }
+    if ((windows = FindWindows(screen, target))) {
+      if (mappedAt && !anyMapped) *mappedAt = Monotonic();
+      return windows;
+    }
+    if (waitpid(child.Pid, nullptr, WNOHANG) == child.Pid) return std::nullopt;
+    SleepSeconds(0.0005);
+  }
+  return std::nullopt;
+}
+
+int RunStart(const Target& target, double hold, double settle, char** command) {
+  Screen screen;
+  Child child = Launch(command);
+  double mapped = 0;
+  auto windows = AwaitWindows(screen, target, child, 10, &mapped);
+  if (!windows) {
+    std::fprintf(stderr, "lamp-probe: %s showed no window\n", target.Name.c_str());
+    Stop(child);
+    return 1;
+  }
+  auto captures = WholeWindows(screen.X(), *windows);
+  double firstChange = NAN, complete = NAN;
+  std::string first, last;
+  double stableSince = 0;
+  const double deadline = Monotonic() + 5;
+  while (Monotonic() < deadline && std::isnan(complete)) {
+    bool read = true;
+    for (auto& capture : captures) read = capture->Read() && read;
+    if (!read) {  // resized by the program: read the new size
+      XSync(screen.X(), False);
+      captures = WholeWindows(screen.X(), *windows);
+      continue;
+    }
+    const double now = Monotonic();
+    std::string frame;
+    for (auto& capture : captures) frame += capture->Bytes();
+    if (first.empty()) first = frame;
+    if (std::isnan(firstChange) && frame != first) firstChange = now;
+    if (target.Table) {
+      const std::string shown = Decode(target, captures, false);
+      if (Debug()) std::fprintf(stderr, "%.1f shown %s expected %s\n", (now - child.Started) * 1000, shown.c_str(),
+                                ExpectedPattern(target, static_cast<long>(Realtime())).c_str());
+      if (ShownSecond(target, shown, Realtime())) complete = now;
+    } else {
+      // xclock draws its face and hands in one expose: complete once drawn and settled.
+      const bool drawn = std::any_of(frame.begin(), frame.end(), [&](char c) { return c != frame[0]; });
+      if (frame != last) stableSince = now;
+      if (drawn && frame == last && now - stableSince >= 0.03) complete = stableSince;
+    }
+    last = frame;
+    SleepSeconds(0.0005);
+  }
+  captures.clear();
+  SleepSeconds(child.Started + settle - Monotonic());
+  const double cpuStart = CpuSeconds(child.Pid);
+  const double steadyStart = Monotonic();
+  SleepSeconds(hold);
+  const double cpuEnd = CpuSeconds(child.Pid);
+  const double steady = Monotonic() - steadyStart;
+  const long peak = PeakKb(child.Pid);
+  Stop(child);
+  auto ms = [&](double at) { return std::isnan(at) ? NAN : (at - child.Started) * 1000; };
+  std::printf("program=%s map_ms=%.1f first_change_ms=%.1f face_ms=%.1f cpu_ms=%.2f steady_s=%.1f cpu_total_ms=%.2f hwm_kb=%ld\n",
+              target.Name.c_str(), ms(mapped), ms(firstChange), ms(complete), (cpuEnd - cpuStart) * 1000, steady,
+              cpuEnd * 1000, peak);
+  return 0;
+}
+
+int RunLag(const Target& target, double seconds, char** command) {
+  Screen screen;
+  Child child = Launch(command);
+  auto windows = AwaitWindows(screen, target, child, 10, nullptr);
+  if (!windows) {
+    std::fprintf(stderr, "lamp-probe: %s showed no window\n", target.Name.c_str());
+    Stop(child);
+    return 1;
+  }
+  SleepSeconds(1.5);  // past the start-up repaints
+  // The area that changes once a second: the seconds lamps, or xclock's whole text.
+  std::vector<std::unique_ptr<Capture>> captures;
+  std::size_t watched = 0;
+  if (target.Table) {
+    const int secondsWindow = target.Lamps.back().Window;
+    int x0 = 1 << 20, y0 = 1 << 20, x1 = 0, y1 = 0;
+    for (const Lamp& lamp : target.Lamps) {
+      if (!lamp.Seconds) continue;
+      x0 = std::min(x0, lamp.X), y0 = std::min(y0, lamp.Y), x1 = std::max(x1, lamp.X), y1 = std::max(y1, lamp.Y);
+    }
+    for (std::size_t i = 0; i < windows->size(); ++i) {
+      if (static_cast<int>(i) == secondsWindow)
+        captures.push_back(std::make_unique<Capture>(screen.X(), (*windows)[i], x0, y0, x1 - x0 + 1, y1 - y0 + 1));
+      else
+        captures.push_back(nullptr);
+    }
+    watched = static_cast<std::size_t>(secondsWindow);
+  } else {
+    captures = WholeWindows(screen.X(), *windows);
+  }
+  Capture& capture = *captures[watched];
+  std::vector<double> lags;
+  long skipped = 0, doubled = 0, wrong = 0, samples = 0;
+  std::optional<long> lastSecond;
+  std::optional<long> lastShown;
+  capture.Read();
+  std::string previous = capture.Bytes();
+  double burstStart = NAN, lastChange = 0;
+  auto closeBurst = [&]() {
+    const long second = static_cast<long>(std::floor(burstStart));
+    lags.push_back((burstStart - static_cast<double>(second)) * 1000);
+    if (lastSecond) {
+      if (second == *lastSecond) ++doubled;
+      else if (second > *lastSecond + 1) skipped += second - *lastSecond - 1;
+    }
+    lastSecond = second;
+    if (target.Table) {
+      std::optional<long> shown = ShownSecond(target, Decode(target, captures, true), burstStart);
+      if (!shown) {
+        ++wrong;
+      } else {
+        if (lastShown && *shown == *lastShown) ++doubled;
+        lastShown = shown;
+      }
+    }
+    burstStart = NAN;
+  };
+  const double end = Monotonic() + seconds;
+  while (Monotonic() < end) {
+    capture.Read();
+    const double now = Realtime();
+    ++samples;
+    std::string frame = capture.Bytes();
+    if (frame != previous) {
+      if (std::isnan(burstStart)) burstStart = now;
+      lastChange = now;
+      previous.swap(frame);
+    } else if (!std::isnan(burstStart) && now - lastChange > 0.05) {
+      closeBurst();
+    }
+    SleepSeconds(0.0002);
+  }
+  if (!std::isnan(burstStart)) closeBurst();
+  captures.clear();
+  Stop(child);
+  std::printf("program=%s changes=%zu lag_median_ms=%.2f lag_p99_ms=%.2f lag_max_ms=%.2f skipped=%ld doubled=%ld "
+              "wrong=%ld samples_per_s=%.0f\n",
+              target.Name.c_str(), lags.size(), Percentile(lags, 0.5), Percentile(lags, 0.99),
+              lags.empty() ? NAN : *std::max_element(lags.begin(), lags.end()), skipped, doubled, wrong,
+              static_cast<double>(samples) / seconds);
+  return 0;
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: lamp-probe start PROGRAM [--hold S] [--settle S] -- COMMAND...\n"
+               "       lamp-probe lag PROGRAM [--seconds S] -- COMMAND...\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  if (argc < 4) return Usage();
+  const std::string mode = argv[1];
+  double hold = 5, settle = 3, seconds = 20;
+  int at = 3;
+  for (; at < argc && std::strcmp(argv[at], "--") != 0; at += 2) {
+    if (at + 1 >= argc) return Usage();
+    const double value = std::atof(argv[at + 1]);
+    if (std::strcmp(argv[at], "--hold") == 0) hold = value;
+    else if (std::strcmp(argv[at], "--settle") == 0) settle = value;
+    else if (std::strcmp(argv[at], "--seconds") == 0) seconds = value;
+    else return Usage();
+  }
+  if (at + 1 >= argc) return Usage();
+  try {
+    const Target target = MakeTarget(argv[2]);
+    if (mode == "start") return RunStart(target, hold, settle, argv + at + 1);
+    if (mode == "lag") return RunLag(target, seconds, argv + at + 1);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "lamp-probe: %s\n", error.what());
+    return 1;
+  }
+  return Usage();
+}
