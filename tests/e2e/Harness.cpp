@@ -356,4 +356,24 @@ bool Desktop::WaitUntil(const std::function<bool()>& condition, Millis timeout) 
   }
 }
 
+// ---- OtherWindow ----
+
+OtherWindow::OtherWindow(const Desktop& desktop, const Box& box) : desktop_(desktop) {
+  Display* x = desktop.X();
+  window_ = XCreateSimpleWindow(x, desktop.Root(), box.Left, box.Top, static_cast<unsigned>(box.Width),
+                                static_cast<unsigned>(box.Height), 0, 0, 0x808080);
+  XSizeHints hints{};
+  hints.flags = USPosition;
+  hints.x = box.Left;
+  hints.y = box.Top;
+  XSetWMNormalHints(x, window_, &hints);
+  XMapWindow(x, window_);
+  XSync(x, False);
+}
+
+OtherWindow::~OtherWindow() {
+  XDestroyWindow(desktop_.X(), window_);
+  XSync(desktop_.X(), False);
+}
+
 }  // namespace e2e

@@ -136,4 +136,18 @@ class Desktop {
   Display* display_;
 };
 
+// A plain managed window of the test's own, to stack the clocks against.
+class OtherWindow {
+ public:
+  OtherWindow(const Desktop& desktop, const Box& box);
+  ~OtherWindow();
+  OtherWindow(const OtherWindow&) = delete;
+  OtherWindow& operator=(const OtherWindow&) = delete;
+  Window Id() const { return window_; }
+
+ private:
+  const Desktop& desktop_;
+  Window window_;
+};
+
 }  // namespace e2e

@@ -19,31 +19,6 @@ std::string Store(const std::string& program, const std::string& lines) {
   return "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Kestrune\\" + program + "]\n" + lines;
 }
 
-// A plain window of another program, mapped before the clock.
-class OtherWindow {
- public:
-  OtherWindow(const Desktop& desktop, const Box& box) : desktop_(desktop) {
-    Display* x = desktop.X();
-    window_ = XCreateSimpleWindow(x, desktop.Root(), box.Left, box.Top, static_cast<unsigned>(box.Width),
-                                  static_cast<unsigned>(box.Height), 0, 0, 0x808080);
-    XSizeHints hints{};
-    hints.flags = USPosition;
-    hints.x = box.Left;
-    hints.y = box.Top;
-    XSetWMNormalHints(x, window_, &hints);
-    XMapWindow(x, window_);
-    XSync(x, False);
-  }
-  ~OtherWindow() {
-    XDestroyWindow(desktop_.X(), window_);
-    XSync(desktop_.X(), False);
-  }
-  Window Id() const { return window_; }
-
- private:
-  const Desktop& desktop_;
-  Window window_;
-};
 
 std::ptrdiff_t Index(const std::vector<Window>& order, Window window) {
   auto it = std::find(order.begin(), order.end(), window);
@@ -141,10 +116,16 @@ TEST(Drag, FollowsThePointerWhenItLeavesTheWindowAndNotAtAllWhenNotMoveable) {
     std::this_thread::sleep_for(600ms);  // past the first tick's repaint
     Box before = desktop.Geometry(*clock);
     // One jump far outside the window while the button is held, then a small step and release.
+    // The pauses give the window manager's click-to-focus grab time to pass the press on, as a
+    // hand on a mouse always does.
     desktop.MoveMouse(before.Left + 10, before.Top + 40);
+    std::this_thread::sleep_for(20ms);
     desktop.Press(1);
+    std::this_thread::sleep_for(20ms);
     desktop.MoveMouse(before.Left + 10 + 290, before.Top + 40 + 190);
+    std::this_thread::sleep_for(20ms);
     desktop.MoveMouse(before.Left + 10 + 300, before.Top + 40 + 200);
+    std::this_thread::sleep_for(20ms);
     desktop.Release(1);
     EXPECT_TRUE(Desktop::WaitUntil([&] {
       Box now = desktop.Geometry(*clock);

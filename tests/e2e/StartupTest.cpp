@@ -115,31 +115,6 @@ TEST_P(StartupTest, WindowsAreCutToRoundedCorners) {
 INSTANTIATE_TEST_SUITE_P(Programs, StartupTest, ::testing::ValuesIn(Startups),
                          [](const ::testing::TestParamInfo<Startup>& param) { return param.param.Program; });
 
-// A plain managed window of the test's own, to stack the clock against.
-class OtherWindow {
- public:
-  OtherWindow(const Desktop& desktop, const Box& box) : desktop_(desktop) {
-    Display* x = desktop.X();
-    window_ = XCreateSimpleWindow(x, desktop.Root(), box.Left, box.Top, static_cast<unsigned>(box.Width),
-                                  static_cast<unsigned>(box.Height), 0, 0, 0x808080);
-    XSizeHints hints{};
-    hints.flags = USPosition;
-    hints.x = box.Left;
-    hints.y = box.Top;
-    XSetWMNormalHints(x, window_, &hints);
-    XMapWindow(x, window_);
-    XSync(x, False);
-  }
-  ~OtherWindow() {
-    XDestroyWindow(desktop_.X(), window_);
-    XSync(desktop_.X(), False);
-  }
-  Window Id() const { return window_; }
-
- private:
-  const Desktop& desktop_;
-  Window window_;
-};
 
 std::ptrdiff_t StackIndex(const std::vector<Window>& order, Window window) {
   auto it = std::find(order.begin(), order.end(), window);
