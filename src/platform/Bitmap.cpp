@@ -13,13 +13,19 @@ int ClampSide(int side) { return std::clamp(side, 0, Bitmap::MaxSide); }
 Bitmap::Bitmap(int width, int height, std::uint32_t fill)
     : width_(ClampSide(width)),
       height_(ClampSide(height)),
-      pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), fill) {}
+      pixels_(MakePixels(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), fill)) {}
+
+Bitmap::Pixels Bitmap::MakePixels(std::size_t count, std::uint32_t fill) {
+  Pixels pixels(count);  // zero without writing
+  if (fill != 0) std::fill(pixels.begin(), pixels.end(), fill);
+  return pixels;
+}
 
 void Bitmap::Resize(int width, int height, std::uint32_t fill) {
   width = ClampSide(width);
   height = ClampSide(height);
   if (width == width_ && height == height_) return;
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill);
+  Pixels pixels = MakePixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill);
   const int keepWidth = std::min(width, width_);
   const int keepHeight = std::min(height, height_);
   for (int y = 0; y < keepHeight; ++y) {

@@ -1,10 +1,39 @@
 #pragma once
 #include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "platform/Geometry.h"
 
 namespace platform {
+
+// Pixel storage from calloc, whose large blocks are fresh zero pages: the parts of a big picture
+// that are never drawn on never become resident.
+template <typename T>
+struct ZeroedAllocator {
+  using value_type = T;
+  ZeroedAllocator() = default;
+  template <typename U>
+  ZeroedAllocator(const ZeroedAllocator<U>&) {}
+  T* allocate(std::size_t n) {
+    if (void* memory = std::calloc(n, sizeof(T))) return static_cast<T*>(memory);
+    throw std::bad_alloc();
+  }
+  void deallocate(T* p, std::size_t) { std::free(p); }
+  // Value-initialising a pixel writes nothing: calloc's memory is zero already.
+  template <typename U>
+  void construct(U*) noexcept {}
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+  template <typename U>
+  friend bool operator==(const ZeroedAllocator&, const ZeroedAllocator<U>&) {
+    return true;
+  }
+};
 
 // 32-bit pixels 0x00RRGGBB, row-major, top-left origin.
 class Bitmap {
@@ -32,7 +61,9 @@ class Bitmap {
  private:
   int width_ = 0;
   int height_ = 0;
-  std::vector<std::uint32_t> pixels_;
+  using Pixels = std::vector<std::uint32_t, ZeroedAllocator<std::uint32_t>>;
+  static Pixels MakePixels(std::size_t count, std::uint32_t fill);
+  Pixels pixels_;
 };
 
 }  // namespace platform

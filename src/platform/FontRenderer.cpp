@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_SIZES_H
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,9 +19,17 @@ struct LoadedFace {
   std::string File;
   int Index = 0;
   int Pixels = 0;
-  FT_Face Face = nullptr;
+  FT_Face Face = nullptr;  // shared by every size of one file and index
+  FT_Size Size = nullptr;  // this size, activated on the face before use
   int Ascent = 0;
   int Descent = 0;
+};
+
+// One opened font file: each FT_Face maps its file again, so the sizes share one.
+struct OpenFile {
+  std::string File;
+  int Index = 0;
+  FT_Face Face = nullptr;
 };
 
 struct FaceMatch {
@@ -51,13 +60,14 @@ class FontLibrary {
       if (faces_[i].Pixels == pixels && faces_[i].Index == match->Index && faces_[i].File == match->File) {
         std::rotate(faces_.begin(), faces_.begin() + static_cast<std::ptrdiff_t>(i),
                     faces_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        FT_Activate_Size(faces_.front().Size);
         return &faces_.front();
       }
     }
     LoadedFace loaded;
     if (!Open(match->File, match->Index, pixels, loaded)) return nullptr;
     if (faces_.size() == MaxFaces) {
-      FT_Done_Face(faces_.back().Face);
+      FT_Done_Size(faces_.back().Size);
       faces_.pop_back();
     }
     faces_.insert(faces_.begin(), std::move(loaded));
@@ -70,8 +80,17 @@ class FontLibrary {
 
   FontLibrary() = default;
   ~FontLibrary() {
-    for (LoadedFace& face : faces_) FT_Done_Face(face.Face);
+    for (OpenFile& file : files_) FT_Done_Face(file.Face);  // also ends its sizes
     if (library_ != nullptr) FT_Done_FreeType(library_);
+  }
+
+  FT_Face FileFace(const std::string& file, int index) {
+    for (const OpenFile& open : files_)
+      if (open.Index == index && open.File == file) return open.Face;
+    FT_Face face = nullptr;
+    if (FT_New_Face(library_, file.c_str(), index, &face) != 0) return nullptr;
+    files_.push_back(OpenFile{file, index, face});
+    return face;
   }
 
   bool Ready() {
@@ -109,12 +128,15 @@ class FontLibrary {
   }
 
   bool Open(const std::string& file, int index, int pixels, LoadedFace& out) {
-    FT_Face face = nullptr;
-    if (FT_New_Face(library_, file.c_str(), index, &face) != 0) return false;
+    FT_Face face = FileFace(file, index);
+    if (face == nullptr) return false;
+    FT_Size size = nullptr;
+    if (FT_New_Size(face, &size) != 0) return false;
+    FT_Activate_Size(size);
     if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels)) != 0) {
       // A bitmap-only face: take the strike nearest in height.
       if (!FT_HAS_FIXED_SIZES(face) || face->num_fixed_sizes <= 0) {
-        FT_Done_Face(face);
+        FT_Done_Size(size);
         return false;
       }
       int best = 0;
@@ -123,7 +145,7 @@ class FontLibrary {
           best = i;
       }
       if (FT_Select_Size(face, best) != 0) {
-        FT_Done_Face(face);
+        FT_Done_Size(size);
         return false;
       }
     }
@@ -131,6 +153,7 @@ class FontLibrary {
     out.Index = index;
     out.Pixels = pixels;
     out.Face = face;
+    out.Size = size;
     out.Ascent = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
     out.Descent = static_cast<int>((-face->size->metrics.descender + 63) >> 6);
     out.Ascent = std::max(out.Ascent, 0);
@@ -142,6 +165,7 @@ class FontLibrary {
   FT_Library library_ = nullptr;
   std::vector<FaceMatch> matches_;
   std::vector<LoadedFace> faces_;
+  std::vector<OpenFile> files_;
 };
 
 // Decodes one UTF-8 sequence at text[at], advancing at; malformed input gives U+FFFD.
