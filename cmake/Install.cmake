@@ -57,16 +57,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Mapped only when a background picture is loaded, so dpkg-shlibdeps cannot see it.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgdk-pixbuf-2.0-0")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, xdg-utils")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "desktop lamp clocks for X11
- Three small clocks that show the local time as round lamps in a borderless,
- rounded window on the desktop:
- .
-  Lumatick  - the hour in binary, minutes and seconds as binary-coded digits,
-              with a digital time strip, a PM lamp and blinking colon dots;
-  Lumatick2 - hours, minutes and seconds as three binary columns;
-  Lumatick3 - hours, minutes and seconds as three strip windows.
- .
- Lamp size and colours, background (colour, picture or the desktop behind the
- window), 12- or 24-hour mode and the stacking order are set in an options
- window opened with the right mouse button.")
+set(CPACK_PACKAGE_DESCRIPTION "Three small clocks that show the local time as round lamps in a borderless, rounded window on the desktop.
+
+Lumatick shows the hour in binary and the minutes and seconds as binary-coded digits, with a digital time strip, a PM lamp and blinking colon dots. Lumatick2 shows hours, minutes and seconds as three binary columns. Lumatick3 shows them as three strip windows, each placed on its own.
+
+Lamp size and colours, the background (a colour, a picture or the desktop behind the window), 12- or 24-hour mode and the stacking order are set in an options window opened with the right mouse button.")
 include(CPack)
