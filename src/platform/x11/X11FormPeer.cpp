@@ -1,5 +1,7 @@
 #include "platform/x11/X11FormPeer.h"
 
+#include "platform/x11/X11Widgets.h"
+
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -9,7 +11,9 @@
 // Fl_X, the toolkit's record of a window's X side, is only declared for internals.
 #define FL_INTERNALS
 #include <FL/Fl.H>
+#include <FL/Fl_Box.H>
 #include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
 #include <FL/x.H>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -24,7 +28,13 @@ constexpr long EventMask = ExposureMask | StructureNotifyMask | KeyPressMask | K
                            LeaveWindowMask | PropertyChangeMask | PointerMotionMask;
 
 // _MOTIF_WM_HINTS: flags, functions, decorations, input mode, status.
+constexpr long MotifFunctionsFlag = 1;
 constexpr long MotifDecorationsFlag = 2;
+constexpr long MotifFunctionMove = 4;
+constexpr long MotifFunctionClose = 32;
+constexpr long MotifDecorBorder = 2;
+constexpr long MotifDecorTitle = 8;
+constexpr long MotifDecorMenu = 16;
 
 std::optional<MouseButton> ButtonOf(int button) {
   switch (button) {
@@ -46,7 +56,8 @@ bool CountsForActivation(const XFocusChangeEvent& focus) {
 
 }  // namespace
 
-// The FLTK side of a form: all pixels come from the form's Compose, pushed in flush().
+// The FLTK side of a form: the background pixels come from the form's Compose, pushed in
+// flush(); the dialog widgets, its FLTK children, are drawn over them.
 class FormWindow final : public Fl_Window {
  public:
   FormWindow(X11FormPeer& peer, int left, int top, int width, int height)
@@ -81,16 +92,33 @@ class FormWindow final : public Fl_Window {
       XClipBox(x->region, &box);
       area = Rect{box.x, box.y, box.x + box.width, box.y + box.height};
     }
+    if (x && x->region) {  // used up, as the toolkit's own flush does
+      XDestroyRegion(x->region);
+      x->region = nullptr;
+    }
     peer_.Paint(area);
+  }
+  // The widgets over area, which has just been painted with the background.
+  void DrawWidgets(const Rect& area) {
+    if (children() == 0) return;
+    make_current();
+    fl_push_clip(area.Left, area.Top, area.Width(), area.Height());
+    for (int n = 0; n < children(); ++n) draw_child(*child(n));
+    fl_pop_clip();
   }
   int handle(int event) override {
     switch (event) {
       case FL_PUSH:
       case FL_DRAG:
       case FL_MOVE:
-      case FL_RELEASE: return peer_.HandleMouse(event);
+      case FL_RELEASE:
+        // A widget under the pointer takes it; elsewhere the form's own controls do.
+        if (children() > 0 && Fl_Window::handle(event)) return 1;
+        return peer_.HandleMouse(event);
       case FL_ENTER:
-      case FL_LEAVE: return 1;
+      case FL_LEAVE:
+        if (children() > 0) Fl_Window::handle(event);
+        return 1;
       case FL_SHORTCUT:
         if (Fl::event_key() == FL_Escape) return 1;  // Escape must not close our windows
         break;
@@ -116,7 +144,13 @@ X11FormPeer::X11FormPeer(X11WindowSystem& system, Form& form)
   window_ = std::make_unique<FormWindow>(*this, form.Left(), form.Top(), form.ClientWidth(), form.ClientHeight());
   window_->border(spec.Borderless ? 0 : 1);
   window_->KeepPlace(true);
-  if (spec.Resizable) window_->resizable(window_.get());
+  if (spec.Resizable) {
+    // Growing the window moves and stretches no widget: only this hidden corner follows it.
+    auto* corner = new Fl_Box(form.ClientWidth() - 1, form.ClientHeight() - 1, 1, 1);
+    corner->hide();
+    window_->add(corner);
+    window_->resizable(corner);
+  }
   window_->copy_label(caption_.c_str());
   window_->callback([](Fl_Widget*, void* data) { static_cast<X11FormPeer*>(data)->Close(); }, this);
   if (form.Visible()) system_.ShowWhenLoopStarts(this);
@@ -197,6 +231,12 @@ void X11FormPeer::CreateXWindow() {
     long motif[5] = {MotifDecorationsFlag, 0, 0, 0, 0};
     XChangeProperty(display, xid, atoms.MotifWmHints, atoms.MotifWmHints, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(motif), 5);
+  } else if (spec.ToolWindow) {
+    // A caption with the close box only: moved and closed, never minimised or maximised.
+    long motif[5] = {MotifFunctionsFlag | MotifDecorationsFlag, MotifFunctionMove | MotifFunctionClose,
+                     MotifDecorBorder | MotifDecorTitle | MotifDecorMenu, 0, 0};
+    XChangeProperty(display, xid, atoms.MotifWmHints, atoms.MotifWmHints, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(motif), 5);
   }
   window_->copy_label(caption_.c_str());  // now that the window exists FLTK writes WM_NAME too
   if (shape_) ApplyShape();
@@ -222,6 +262,7 @@ void X11FormPeer::Map() {
   XMoveWindow(display, xid, form_.Left(), form_.Top());
   mapRequested_ = true;
   placeReasserted_ = false;
+  focusPending_ = true;
 }
 
 void X11FormPeer::Move(int left, int top) {
@@ -239,6 +280,7 @@ void X11FormPeer::Resize(int width, int height) {
 void X11FormPeer::SetVisible(bool visible) {
   if (system_.Dead()) return;
   if (visible) {
+    if (!widgetsCreated_) CreateWidgets();
     if (!Xid()) {
       mapRequested_ = viewable_ = false;
       CreateXWindow();
@@ -355,11 +397,29 @@ void X11FormPeer::PaintNow(const Rect& area) {
 
 void X11FormPeer::Paint(const Rect& area) {
   if (!Usable()) return;
-  Rect clipped = Intersect(area, form_.ClientRect());
+  // The window's own size: a resizable window may have been made larger than the form asked.
+  Rect clipped = Intersect(area, Rect{0, 0, window_->w(), window_->h()});
   if (clipped.Empty()) return;
   Bitmap& scratch = system_.Scratch();
   form_.Compose(clipped, scratch);
   system_.Pixels().Put(Xid(), system_.PaintGC(), scratch, clipped.Left, clipped.Top);
+  window_->DrawWidgets(clipped);
+}
+
+void X11FormPeer::AddWidget(Widget& widget) {
+  widgetsToCreate_.push_back(&widget);
+  if (widgetsCreated_) CreateWidgets();
+}
+
+void X11FormPeer::CreateWidgets() {
+  widgetsCreated_ = true;
+  std::vector<Widget*> widgets;
+  widgets.swap(widgetsToCreate_);
+  for (Widget* widget : widgets) {
+    CreatedWidget created = CreateWidgetPeer(*widget, *window_, form_.Spec().Background);
+    if (widget->Focused() && !focusOnShow_) focusOnShow_ = created.Toolkit;
+    widget->SetPeer(std::move(created.Peer));
+  }
 }
 
 int X11FormPeer::HandleMouse(int event) {
@@ -418,7 +478,11 @@ void X11FormPeer::OnXEvent(const XEvent& event) {
       active_ = false;
       break;
     case FocusIn:
-      if (CountsForActivation(event.xfocus) && !active_) ActivateLater();
+      if (!CountsForActivation(event.xfocus)) break;
+      // Before the toolkit sees the focus arrive, so that it keeps this widget focused.
+      if (focusPending_ && focusOnShow_) Fl::focus(focusOnShow_);
+      focusPending_ = false;
+      if (!active_) ActivateLater();
       break;
     case FocusOut:
       if (CountsForActivation(event.xfocus)) active_ = false;

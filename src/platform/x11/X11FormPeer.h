@@ -8,6 +8,8 @@
 #include "platform/Region.h"
 #include "platform/x11/X11System.h"
 
+class Fl_Widget;
+
 namespace platform::x11 {
 
 class FormWindow;
@@ -28,6 +30,7 @@ class X11FormPeer final : public FormPeer {
   void SetSkipTaskbar(bool skip) override;
   void Invalidate(const Rect& area) override;
   void PaintNow(const Rect& area) override;
+  void AddWidget(Widget& widget) override;
 
   // From the window system, before FLTK handles the event.
   void OnXEvent(const XEvent& event);
@@ -49,6 +52,9 @@ class X11FormPeer final : public FormPeer {
   void SetState(Atom state, bool on);
   static void OnActivationDue(void* data);
   void ActivateLater();
+  // The toolkit widgets are made when the window is first shown: a dialog that is never
+  // opened costs only its model.
+  void CreateWidgets();
 
   X11WindowSystem& system_;
   Form& form_;
@@ -66,6 +72,10 @@ class X11FormPeer final : public FormPeer {
   // Areas invalidated since the last paint, kept apart so that two small changes far from each
   // other are sent as two small images rather than one covering both.
   std::vector<Rect> pending_;
+  std::vector<Widget*> widgetsToCreate_;
+  bool widgetsCreated_ = false;
+  Fl_Widget* focusOnShow_ = nullptr;  // takes the keyboard focus each time the window opens
+  bool focusPending_ = false;
   static void OnPaintDue(void* data);
   unsigned long lastMoveSerial_ = 0;
 };
