@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -248,6 +249,24 @@ std::string Desktop::WmInstance(Window window) const {
   return result;
 }
 
+std::string Desktop::WindowName(Window window) const {
+  for (auto [property, type] : {std::pair{"_NET_WM_NAME", AtomOf("UTF8_STRING")}, std::pair{"WM_NAME", XA_STRING}}) {
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display_, window, AtomOf(property), 0, 1024, False, type, &actualType, &format, &count,
+                           &after, &data) == Success &&
+        data && format == 8 && actualType == type) {
+      std::string name(reinterpret_cast<char*>(data), count);
+      XFree(data);
+      return name;
+    }
+    if (data) XFree(data);
+  }
+  return "";
+}
+
 Box Desktop::Geometry(Window window) const {
   XWindowAttributes attributes{};
   XGetWindowAttributes(display_, window, &attributes);
@@ -333,6 +352,30 @@ void Desktop::Drag(int fromX, int fromY, int toX, int toY, int steps, int button
   }
   std::this_thread::sleep_for(15ms);
   Release(button);
+}
+
+void Desktop::Click(int x, int y, int button) const {
+  MoveMouse(x, y);
+  std::this_thread::sleep_for(20ms);
+  Press(button);
+  std::this_thread::sleep_for(20ms);
+  Release(button);
+}
+
+void Desktop::Type(const std::string& text) const {
+  KeyCode shift = XKeysymToKeycode(display_, XK_Shift_L);
+  for (char c : text) {
+    KeySym symbol = static_cast<unsigned char>(c);  // Latin-1 key symbols are the characters
+    KeyCode code = XKeysymToKeycode(display_, symbol);
+    if (!code) throw std::runtime_error(std::string("no key types '") + c + "'");
+    bool shifted = XkbKeycodeToKeysym(display_, code, 0, 0) != symbol;
+    if (shifted) XTestFakeKeyEvent(display_, shift, True, CurrentTime);
+    XTestFakeKeyEvent(display_, code, True, CurrentTime);
+    XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    if (shifted) XTestFakeKeyEvent(display_, shift, False, CurrentTime);
+    XSync(display_, False);
+    std::this_thread::sleep_for(5ms);
+  }
 }
 
 void Desktop::Close(Window window) const {

@@ -103,6 +103,8 @@ class Desktop {
 
   std::string WmClass(Window window) const;     // the class part: the program's name
   std::string WmInstance(Window window) const;  // the instance part
+  // The title: _NET_WM_NAME, else WM_NAME.
+  std::string WindowName(Window window) const;
   bool Viewable(Window window) const;
   // The window's client area in root coordinates.
   Box Geometry(Window window) const;
@@ -123,6 +125,9 @@ class Desktop {
   void Press(int button = 1) const;
   void Release(int button = 1) const;
   void Drag(int fromX, int fromY, int toX, int toY, int steps = 8, int button = 1) const;
+  void Click(int x, int y, int button = 1) const;
+  // Key presses for each character of printable ASCII text, into the window with the focus.
+  void Type(const std::string& text) const;
 
   // Asks the window to close as the window manager's close box does (WM_DELETE_WINDOW).
   void Close(Window window) const;

@@ -24,7 +24,7 @@ class LabelPeer final : public FlPeer {
     box_->copy_label(widget_.Caption().c_str());
     ApplyLabelLook(*box_);
     // Text from the top; a label without a colour of its own lets the window show through.
-    box_->align(FL_ALIGN_INSIDE | FL_ALIGN_TOP | (look.Centered ? FL_ALIGN_CENTER : FL_ALIGN_LEFT) | FL_ALIGN_CLIP);
+    box_->align(FL_ALIGN_INSIDE | FL_ALIGN_TOP | (look.Centered ? FL_ALIGN_CENTER : FL_ALIGN_LEFT));
     if (look.Background == core::clNone) {
       box_->box(FL_NO_BOX);
     } else {

@@ -1,0 +1,137 @@
+// The options window on a real display: opened by the right button, its controls clicked and
+// typed into at the places of the window's layout.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "Harness.h"
+#include "support/BmpWriter.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+namespace e2e {
+namespace {
+
+std::string Store(const std::string& program, const std::string& lines) {
+  return "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Kestrune\\" + program + "]\n" + lines;
+}
+
+struct Point {
+  int X, Y;
+};
+
+// Places in the BCD clock's options window (client coordinates): the middle of each control.
+constexpr Point SecondsBox{8 + 8, 120 + 8};
+constexpr Point RedrawPanel{160 + 24, 92 + 8};
+constexpr Point ExitPanel{104 + 20, 162 + 8};
+constexpr Point PictureEdit{8 + 100, 222 + 12};
+// "Bitmap", the middle of the three rows that share the "Background" group (8, 160, 89 x 57)
+// under its caption line.
+constexpr Point BitmapChoice{8 + 30, 160 + 31};
+
+// A running clock with its options window opened by a right click on the face.
+class OptionsWindowTest : public ::testing::Test {
+ protected:
+  void Open(const std::string& program, const std::string& instance, const std::string& store = "") {
+    if (!store.empty()) config.WriteStore(program, Store(program, store));
+    process = Process::Launch(program, config);
+    auto found = desktop.WaitForWindow(process->Pid(), "form1");
+    ASSERT_TRUE(found);
+    clock = *found;
+    std::this_thread::sleep_for(1200ms);  // past the first tick's repaint
+    Box face = desktop.Geometry(clock);
+    desktop.Click(face.Left + 4, face.Top + 40, 3);
+    found = desktop.WaitForWindow(process->Pid(), instance, 3000ms);
+    ASSERT_TRUE(found);
+    options = *found;
+    std::this_thread::sleep_for(500ms);  // drawn and focused
+  }
+  void ClickOptions(Point at) const {
+    Box window = desktop.Geometry(options);
+    desktop.Click(window.Left + at.X, window.Top + at.Y);
+    std::this_thread::sleep_for(150ms);
+  }
+  std::optional<XSizeHints> SizeHints() const {
+    XSizeHints hints{};
+    long supplied = 0;
+    if (!XGetWMNormalHints(desktop.X(), options, &hints, &supplied)) return std::nullopt;
+    return hints;
+  }
+
+  Desktop desktop;
+  ConfigHome config;
+  std::unique_ptr<Process> process;
+  Window clock = 0;
+  Window options = 0;
+};
+
+TEST_F(OptionsWindowTest, TheRightButtonOpensItWithItsCaptionAndFrame) {
+  struct Case {
+    const char* program;
+    const char* instance;
+    const char* caption;
+    bool fixedSize;
+  } cases[] = {{"Lumatick", "form3", "Pipwatch Options V1.7", true},
+               {"Lumatick2", "form3", "Lumatick Options V1.7", true},
+               {"Lumatick3", "form4", "Stripwick", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    Open(c.program, c.instance);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(desktop.WindowName(options), c.caption);
+    EXPECT_TRUE(desktop.HasWmState(options, "_NET_WM_STATE_SKIP_TASKBAR"));
+    Window owner = 0;
+    EXPECT_FALSE(XGetTransientForHint(desktop.X(), options, &owner) && owner != 0);
+    auto hints = SizeHints();
+    ASSERT_TRUE(hints);
+    bool fixed = (hints->flags & PMinSize) && (hints->flags & PMaxSize) && hints->min_width == hints->max_width &&
+                 hints->min_height == hints->max_height;
+    EXPECT_EQ(fixed, c.fixedSize);
+    if (c.fixedSize) {
+      EXPECT_EQ(desktop.Geometry(options).Width, 215);
+      EXPECT_EQ(desktop.Geometry(options).Height, 251);
+    }
+    process.reset();
+  }
+}
+
+TEST_F(OptionsWindowTest, SecondsOffNarrowsTheFace) {
+  Open("Lumatick", "form3", "\"Left\"=\"600\"\n\"Top\"=\"500\"\n");
+  ASSERT_EQ(desktop.Geometry(clock).Width, 136);
+  ClickOptions(SecondsBox);
+  EXPECT_TRUE(Desktop::WaitUntil([&] { return desktop.Geometry(clock).Width == 104; }, 2000ms))
+      << desktop.Geometry(clock).Width;
+}
+
+TEST_F(OptionsWindowTest, ATypedPicturePathShowsAfterBitmapAndRedrawAndExitSavesIt) {
+  std::string picture = config.Path() + "/teal.bmp";
+  testing_support::WriteFile(picture, testing_support::Bmp24(200, 200, [](int, int) { return 0x008080u; }));
+  Open("Lumatick", "form3", "\"Left\"=\"600\"\n\"Top\"=\"500\"\n");
+  // Left of the first lamp column, below the strip: the background shows there.
+  auto background = [&] {
+    Box face = desktop.Geometry(clock);
+    return desktop.ScreenPixel(face.Left + 4, face.Top + 17 + 40);
+  };
+  ASSERT_EQ(background(), 0x000000u);
+
+  ClickOptions(PictureEdit);
+  desktop.Type(picture);
+  ClickOptions(BitmapChoice);
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_EQ(background(), 0x000000u) << "the picture showed before the repaint";
+  ClickOptions(RedrawPanel);
+  EXPECT_TRUE(Desktop::WaitUntil([&] { return background() == 0x008080u; }, 2000ms)) << std::hex << background();
+
+  ClickOptions(ExitPanel);
+  EXPECT_EQ(process->WaitExit(), 0);
+  auto text = config.ReadStore("Lumatick");
+  ASSERT_TRUE(text);
+  EXPECT_NE(text->find("\"Picture\"=\"" + picture + "\""), std::string::npos) << *text;
+  EXPECT_NE(text->find("\"Back\"=\"1\""), std::string::npos) << *text;
+}
+
+}  // namespace
+}  // namespace e2e
