@@ -378,6 +378,15 @@ void Desktop::Type(const std::string& text) const {
   }
 }
 
+void Desktop::Key(const std::string& keysymName) const {
+  KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(keysymName.c_str()));
+  if (!code) throw std::runtime_error("no key " + keysymName);
+  XTestFakeKeyEvent(display_, code, True, CurrentTime);
+  XTestFakeKeyEvent(display_, code, False, CurrentTime);
+  XSync(display_, False);
+  std::this_thread::sleep_for(5ms);
+}
+
 void Desktop::Close(Window window) const {
   XEvent event{};
   event.xclient.type = ClientMessage;

@@ -128,6 +128,8 @@ class Desktop {
   void Click(int x, int y, int button = 1) const;
   // Key presses for each character of printable ASCII text, into the window with the focus.
   void Type(const std::string& text) const;
+  // One press and release of the key with this key symbol name ("BackSpace", "End").
+  void Key(const std::string& keysymName) const;
 
   // Asks the window to close as the window manager's close box does (WM_DELETE_WINDOW).
   void Close(Window window) const;

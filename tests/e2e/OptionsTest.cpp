@@ -28,6 +28,10 @@ constexpr Point SecondsBox{8 + 8, 120 + 8};
 constexpr Point RedrawPanel{160 + 24, 92 + 8};
 constexpr Point ExitPanel{104 + 20, 162 + 8};
 constexpr Point PictureEdit{8 + 100, 222 + 12};
+constexpr Point SizeText{174 + 8, 155 + 13};  // left of the spin box's arrows
+constexpr Point BrowseButton{104 + 40, 200 + 8};
+// In the picture browser: the first line of the file list (8, 136, 145 x 97).
+constexpr Point FirstFile{8 + 40, 136 + 10};
 // "Bitmap", the middle of the three rows that share the "Background" group (8, 160, 89 x 57)
 // under its caption line.
 constexpr Point BitmapChoice{8 + 30, 160 + 31};
@@ -131,6 +135,52 @@ TEST_F(OptionsWindowTest, ATypedPicturePathShowsAfterBitmapAndRedrawAndExitSaves
   ASSERT_TRUE(text);
   EXPECT_NE(text->find("\"Picture\"=\"" + picture + "\""), std::string::npos) << *text;
   EXPECT_NE(text->find("\"Back\"=\"1\""), std::string::npos) << *text;
+}
+
+TEST_F(OptionsWindowTest, ATypedSizeCountsUntilTheBoxLosesTheFocus) {
+  struct Case {
+    const char* typed;
+    const char* stored;
+  } cases[] = {{"40", "32"}, {"ab", "4"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Open("Lumatick", "form3", "\"Left\"=\"600\"\n\"Top\"=\"500\"\n");
+    if (HasFatalFailure()) return;
+    ClickOptions(SizeText);
+    desktop.Key("End");
+    desktop.Key("BackSpace");
+    desktop.Key("BackSpace");
+    desktop.Type(c.typed);
+    ClickOptions(PictureEdit);  // the focus leaves the size box
+    ClickOptions(ExitPanel);
+    EXPECT_EQ(process->WaitExit(), 0);
+    auto text = config.ReadStore("Lumatick");
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find(std::string("\"LEDSize\"=\"") + c.stored + "\""), std::string::npos) << *text;
+    process.reset();
+  }
+}
+
+TEST_F(OptionsWindowTest, ADoubleClickedFileOfTheBrowserBecomesThePicturePath) {
+  std::string picture = config.Path() + "/teal.bmp";
+  testing_support::WriteFile(picture, testing_support::Bmp24(8, 8, [](int, int) { return 0x008080u; }));
+  Open("Lumatick", "form3", "\"DriveStr\"=\"/\"\n\"DirectoryStr\"=\"" + config.Path() + "\"\n");
+  if (HasFatalFailure()) return;
+  ClickOptions(BrowseButton);
+  auto browser = desktop.WaitForWindow(process->Pid(), "form4", 3000ms);
+  ASSERT_TRUE(browser);
+  std::this_thread::sleep_for(500ms);
+  Box lists = desktop.Geometry(*browser);
+  desktop.Click(lists.Left + FirstFile.X, lists.Top + FirstFile.Y);
+  desktop.Click(lists.Left + FirstFile.X, lists.Top + FirstFile.Y);
+  EXPECT_TRUE(Desktop::WaitUntil([&] { return !desktop.Viewable(*browser); }, 2000ms)) << "the browser stayed open";
+
+  ClickOptions(ExitPanel);
+  EXPECT_EQ(process->WaitExit(), 0);
+  auto text = config.ReadStore("Lumatick");
+  ASSERT_TRUE(text);
+  EXPECT_NE(text->find("\"Picture\"=\"" + picture + "\""), std::string::npos) << *text;
+  EXPECT_NE(text->find("\"DirectoryStr\"=\"" + config.Path() + "\""), std::string::npos) << *text;
 }
 
 }  // namespace
