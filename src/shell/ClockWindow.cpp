@@ -171,6 +171,14 @@ void ClockWindow::SetupStrips() {
 }
 
 void ClockWindow::Timer1Timer() {
+  // The pending whole-face repaint comes first, so that this same tick lights the lamps on the
+  // fresh face: the face is complete from the first tick. A tick inside a repaint's message box
+  // must not start the repaint again.
+  if (RepaintDue && !face_->Repainting()) {
+    face_->RepaintForm();
+    RepaintDue = false;
+  }
+
   core::LocalTime now = system_.Clock().Now();
   std::string time12 = core::FormatTime12(now, separator_);
   std::string suffix = time12.substr(time12.size() - 2);
@@ -184,11 +192,6 @@ void ClockWindow::Timer1Timer() {
   face_->PrevPattern = pattern;
 
   if (table_.Face.HasPmLamp && face_->PrevAmPm != suffix) face_->SwitchPM();
-  // A tick inside a repaint's message box must not start the repaint again.
-  if (RepaintDue && !face_->Repainting()) {
-    face_->RepaintForm();
-    RepaintDue = false;
-  }
 }
 
 void ClockWindow::ApplyStackingMode() {

@@ -65,9 +65,8 @@ TEST(Tick, EachProgramShowsTheLampsOfTheTimeAndThenOfTheNextSecond) {
     RunningProgram run(*c.table, config, c.hour, 5, 37);
     run.StartAndRun(c.table->TickInterval == 1000 ? 10 : 500);
     if (c.table->TickInterval == 1000) {
-      // The strip clock ticks once a second: its first tick lights and repaints, its second lights.
+      // The strip clock ticks once a second: its first tick repaints the face and lights it.
       run.system.Time().SetTime(c.hour, 5, 37, 100);
-      run.Clock().Timer1Timer();
       run.Clock().Timer1Timer();
     }
     EXPECT_EQ(States(run), c.now);
@@ -115,6 +114,21 @@ TEST(Tick, NoonSwitchesThePmLampOnceAndItsLabelIsDrawn) {
   for (int y = 2 * 16 + 1; y < 3 * 16 + 1; ++y)
     for (int x = pm.X; x < pm.X + 16; ++x) labelPixels += content().Pixel(x, y + 17) != 0;
   EXPECT_GT(labelPixels, 0);
+}
+
+TEST(Tick, TheFaceIsCompleteFromTheFirstTick) {
+  for (const shell::ProgramTable* table :
+       {&programs::LumatickTable, &programs::Lumatick2Table, &programs::Lumatick3Table}) {
+    SCOPED_TRACE(table->Name);
+    TempConfig config;
+    RunningProgram run(*table, config, 9, 5, 37);
+    run.program->Start();
+    run.Clock().Form1().Activated();
+    EXPECT_TRUE(run.Clock().RepaintDue);
+    run.Clock().Timer1Timer();
+    EXPECT_FALSE(run.Clock().RepaintDue);
+    EXPECT_EQ(ScreenPattern(run), table == &programs::LumatickTable ? "10010000010100110111" : "001001000101100101");
+  }
 }
 
 TEST(Tick, AfterARepaintEveryLampIsDarkUntilTheNextTick) {
