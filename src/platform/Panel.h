@@ -2,6 +2,7 @@
 #include <string>
 
 #include "core/Color.h"
+#include "platform/Bitmap.h"
 #include "platform/Control.h"
 #include "platform/Font.h"
 
@@ -23,9 +24,14 @@ class Panel : public Control {
   void Compose(const Rect& area, Bitmap& out) const override;
 
  private:
+  // The face drawn for the present caption, font, colour and size; remade when one changes.
+  const Bitmap& Face() const;
+
   std::string caption_;
   core::Color color_ = core::clBtnFace;
   platform::Font font_;
+  mutable Bitmap face_;
+  mutable bool faceValid_ = false;
 };
 
 }  // namespace platform

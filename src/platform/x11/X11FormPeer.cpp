@@ -386,13 +386,13 @@ void X11FormPeer::OnPaintDue(void* data) {
   areas.swap(peer->pending_);
   if (!peer->Usable() || !peer->viewable_) return;  // the expose that follows the map paints everything
   for (const Rect& area : areas) peer->Paint(area);
-  XFlush(peer->system_.XDisplay());
 }
 
 void X11FormPeer::PaintNow(const Rect& area) {
   if (!Usable() || !viewable_) return;  // the expose that follows the map paints everything
+  // The event loop flushes the connection once when the handler is done, so the lamps a tick
+  // changes leave in one write.
   Paint(area);
-  XFlush(system_.XDisplay());
 }
 
 void X11FormPeer::Paint(const Rect& area) {
