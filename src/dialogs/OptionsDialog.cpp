@@ -1,5 +1,7 @@
 #include "dialogs/OptionsDialog.h"
 
+#include <sys/stat.h>
+
 #include <stdexcept>
 #include <utility>
 
@@ -287,7 +289,13 @@ void OptionsDialog::ColourButtonClick(Role role) {
 }
 
 void OptionsDialog::BitBtn1Click() {
-  std::string page = JoinPath(platform::OwnDirectory(), std::string(clock_.Table().Name) + ".html");
+  // Beside the program in a build, in the shared data of an installed one.
+  std::string name = std::string(clock_.Table().Name) + ".html";
+  std::string own = platform::OwnDirectory();
+  std::string page = JoinPath(own, name);
+  std::string installed = JoinPath(JoinPath(own, "../share/lumatick"), name);
+  struct stat info {};
+  if (stat(page.c_str(), &info) != 0 && stat(installed.c_str(), &info) == 0) page = installed;
   if (!OpenHelp || !OpenHelp(page, "Contents")) system_.ShowMessage("The help page " + page + " could not be opened.");
 }
 
