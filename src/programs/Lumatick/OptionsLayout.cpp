@@ -47,6 +47,8 @@ constexpr ControlSpec Controls[] = {
 
 }  // namespace
 
+std::span<const dialogs::ControlSpec> LumatickControls() { return Controls; }
+
 const dialogs::OptionsLayout LumatickOptions{
     .Window = {"Form3", "Pipwatch Options V1.7", 215, 122, 215, 251, true, core::clNavy},
     .Controls = Controls,
