@@ -25,6 +25,7 @@ struct Point {
 
 // Places in the BCD clock's options window (client coordinates): the middle of each control.
 constexpr Point SecondsBox{8 + 8, 120 + 8};
+constexpr Point HideBox{8 + 8, 136 + 8};
 constexpr Point RedrawPanel{160 + 24, 92 + 8};
 constexpr Point ExitPanel{104 + 20, 162 + 8};
 constexpr Point PictureEdit{8 + 100, 222 + 12};
@@ -181,6 +182,15 @@ TEST_F(OptionsWindowTest, ADoubleClickedFileOfTheBrowserBecomesThePicturePath) {
   ASSERT_TRUE(text);
   EXPECT_NE(text->find("\"Picture\"=\"" + picture + "\""), std::string::npos) << *text;
   EXPECT_NE(text->find("\"DirectoryStr\"=\"" + config.Path() + "\""), std::string::npos) << *text;
+}
+
+TEST_F(OptionsWindowTest, HideRemovesAndRestoresTheTaskbarEntry) {
+  Open("Lumatick", "form3", "\"Hide\"=\"true\"\n");
+  EXPECT_TRUE(desktop.HasWmState(clock, "_NET_WM_STATE_SKIP_TASKBAR"));
+  ClickOptions(HideBox);
+  EXPECT_TRUE(Desktop::WaitUntil([&] { return !desktop.HasWmState(clock, "_NET_WM_STATE_SKIP_TASKBAR"); }));
+  ClickOptions(HideBox);
+  EXPECT_TRUE(Desktop::WaitUntil([&] { return desktop.HasWmState(clock, "_NET_WM_STATE_SKIP_TASKBAR"); }));
 }
 
 }  // namespace
