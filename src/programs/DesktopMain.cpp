@@ -18,7 +18,7 @@ int DesktopMain(const shell::ProgramTable& table) {
   core::SystemClock clock;
   std::unique_ptr<platform::WindowSystem> system;
   try {
-    system = platform::CreateX11WindowSystem(table.Name, clock);
+    system = platform::CreateX11WindowSystem(table.Name, table.Title, clock);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s: %s\n", table.Name, error.what());
     return 1;

@@ -23,7 +23,7 @@ class X11FormPeer;
 
 class X11WindowSystem final : public WindowSystem {
  public:
-  X11WindowSystem(std::string programName, const core::Clock& clock);
+  X11WindowSystem(std::string programName, std::string title, const core::Clock& clock);
   ~X11WindowSystem() override;
 
   std::unique_ptr<FormPeer> CreateFormPeer(Form& form) override;
@@ -71,6 +71,7 @@ class X11WindowSystem final : public WindowSystem {
   void HideDialogWindows();
 
   std::string programName_;
+  std::string title_;  // of message boxes and the toolkit's dialogs
   const core::Clock& clock_;
   Display* display_ = nullptr;
   Atoms atoms_;

@@ -31,8 +31,8 @@ constexpr int UnframeWaitMs = 250;
 
 }  // namespace
 
-X11WindowSystem::X11WindowSystem(std::string programName, const core::Clock& clock)
-    : programName_(std::move(programName)), clock_(clock) {
+X11WindowSystem::X11WindowSystem(std::string programName, std::string title, const core::Clock& clock)
+    : programName_(std::move(programName)), title_(std::move(title)), clock_(clock) {
   display_ = XOpenDisplay(nullptr);
   if (!display_) {
     const char* name = std::getenv("DISPLAY");
@@ -56,7 +56,7 @@ X11WindowSystem::X11WindowSystem(std::string programName, const core::Clock& clo
 
   Fl::add_system_handler(OnSystemEvent, this);
   if (signals_.ReadEnd() >= 0) Fl::add_fd(signals_.ReadEnd(), FL_READ, OnSignalPipe, this);
-  fl_message_title_default(programName_.c_str());
+  fl_message_title_default(title_.c_str());
   Fl_Window::default_xclass(programName_.c_str());  // the toolkit's own dialogs carry our class
 }
 
@@ -151,7 +151,7 @@ void X11WindowSystem::RunDialog(bool error, const std::string& text) {
     return;
   }
   BeginDialog();
-  fl_message_title(programName_.c_str());
+  fl_message_title(title_.c_str());
   if (error)
     fl_alert("%s", text.c_str());
   else
@@ -177,7 +177,7 @@ bool X11WindowSystem::ChooseColor(std::uint32_t& color) {
 std::string X11WindowSystem::ChooseFile(const FileDialogSpec& spec) {
   if (dead_) return {};
   std::string filter = spec.FilterName.empty() ? spec.Pattern : spec.FilterName + " (" + spec.Pattern + ")";
-  Fl_File_Chooser chooser(".", filter.c_str(), Fl_File_Chooser::SINGLE, programName_.c_str());
+  Fl_File_Chooser chooser(".", filter.c_str(), Fl_File_Chooser::SINGLE, title_.c_str());
   BeginDialog();
   chooser.show();
   while (chooser.shown() && !quit_) Fl::wait();
@@ -253,8 +253,9 @@ int X11WindowSystem::OnIoError(Display*) {
 
 namespace platform {
 
-std::unique_ptr<WindowSystem> CreateX11WindowSystem(const std::string& programName, const core::Clock& clock) {
-  return std::make_unique<x11::X11WindowSystem>(programName, clock);
+std::unique_ptr<WindowSystem> CreateX11WindowSystem(const std::string& programName, const std::string& title,
+                                                    const core::Clock& clock) {
+  return std::make_unique<x11::X11WindowSystem>(programName, title, clock);
 }
 
 }  // namespace platform

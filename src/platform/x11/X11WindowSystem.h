@@ -8,7 +8,9 @@
 namespace platform {
 
 // The real desktop backend. Opens the display named by DISPLAY; throws std::runtime_error when
-// there is none. programName is the title of message boxes and the fallback WM_CLASS instance.
-std::unique_ptr<WindowSystem> CreateX11WindowSystem(const std::string& programName, const core::Clock& clock);
+// there is none. programName is the WM_CLASS of every window; title heads message boxes and
+// the toolkit's dialogs (the application title).
+std::unique_ptr<WindowSystem> CreateX11WindowSystem(const std::string& programName, const std::string& title,
+                                                    const core::Clock& clock);
 
 }  // namespace platform
