@@ -90,8 +90,8 @@ struct Target {
 };
 
 std::string DefaultOf(const shell::ProgramTable& table, const char* name) {
-  for (const core::ReadSpec& spec : table.Reads)
-    if (strcasecmp(spec.Name, name) == 0) return spec.Default;
+  for (const core::ReadSpec& description : table.Reads)
+    if (strcasecmp(description.Name, name) == 0) return description.Default;
   return "";
 }
 

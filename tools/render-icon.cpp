@@ -42,10 +42,10 @@ const IconLook Looks[] = {
 };
 
 core::Color DefaultColour(const shell::ProgramTable& table, core::SettingId id, core::Color fallback) {
-  for (const core::ReadSpec& spec : table.Reads) {
-    if (spec.Id != id) continue;
+  for (const core::ReadSpec& description : table.Reads) {
+    if (description.Id != id) continue;
     try {
-      return core::TextToColor(spec.Default);
+      return core::TextToColor(description.Default);
     } catch (...) {
       return fallback;
     }

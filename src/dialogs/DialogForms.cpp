@@ -3,26 +3,26 @@
 namespace dialogs {
 
 platform::FormSpec DialogSpec(const char* className, const DialogWindowSpec& window, platform::WindowSystem& system) {
-  platform::FormSpec spec;
-  spec.Name = window.Name ? window.Name : "";
-  spec.ClassName = className;
-  spec.Caption = window.Caption ? window.Caption : "";
-  spec.Borderless = false;
-  spec.ToolWindow = window.ToolWindow;
-  spec.Resizable = !window.ToolWindow;
-  spec.SkipTaskbar = true;
-  spec.ClientWidth = window.ClientWidth;
-  spec.ClientHeight = window.ClientHeight;
-  spec.Left = window.Left;
-  spec.Top = window.Top;
+  platform::FormSpec description;
+  description.Name = window.Name ? window.Name : "";
+  description.ClassName = className;
+  description.Caption = window.Caption ? window.Caption : "";
+  description.Borderless = false;
+  description.ToolWindow = window.ToolWindow;
+  description.Resizable = !window.ToolWindow;
+  description.SkipTaskbar = true;
+  description.ClientWidth = window.ClientWidth;
+  description.ClientHeight = window.ClientHeight;
+  description.Left = window.Left;
+  description.Top = window.Top;
   if (window.Left < 0 || window.Top < 0) {
     platform::Rect screen = system.MaximizedArea();
-    spec.Left = screen.Left + (screen.Width() - window.ClientWidth) / 2;
-    spec.Top = screen.Top + (screen.Height() - window.ClientHeight) / 2;
+    description.Left = screen.Left + (screen.Width() - window.ClientWidth) / 2;
+    description.Top = screen.Top + (screen.Height() - window.ClientHeight) / 2;
   }
-  spec.Visible = false;
-  spec.Background = window.Background;
-  return spec;
+  description.Visible = false;
+  description.Background = window.Background;
+  return description;
 }
 
 platform::Font ToFont(const FontSpec& font) {

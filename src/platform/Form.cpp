@@ -13,9 +13,9 @@ int ClampSide(int side) { return std::clamp(side, 1, Form::MaxSide); }
 
 }  // namespace
 
-Form::Form(WindowSystem& system, FormSpec spec)
+Form::Form(WindowSystem& system, FormSpec description)
     : system_(system),
-      spec_(std::move(spec)),
+      spec_(std::move(description)),
       left_(spec_.Left),
       top_(spec_.Top),
       width_(ClampSide(spec_.ClientWidth)),

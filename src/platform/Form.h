@@ -38,12 +38,12 @@ class Form {
   // Largest side the window system is asked for; larger sizes are held as this.
   static constexpr int MaxSide = 8192;
 
-  Form(WindowSystem& system, FormSpec spec);
+  Form(WindowSystem& system, FormSpec description);
   ~Form();
   Form(const Form&) = delete;
   Form& operator=(const Form&) = delete;
 
-  const FormSpec& Spec() const { return spec_; }
+  const FormSpec& Description() const { return spec_; }
   WindowSystem& System() const { return system_; }
 
   int Left() const { return left_; }

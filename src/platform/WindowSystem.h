@@ -84,7 +84,7 @@ class WindowSystem {
   // colour ($00BBGGRR) when confirmed. Timers keep firing while it is open.
   virtual bool ChooseColor(std::uint32_t& color) { (void)color; return false; }
   // The modal file open dialog; the full path when confirmed, empty when cancelled.
-  virtual std::string ChooseFile(const FileDialogSpec& spec) { (void)spec; return {}; }
+  virtual std::string ChooseFile(const FileDialogSpec& description) { (void)description; return {}; }
 
   // Run once when the session ends (window-manager close of the main window, SIGTERM, SIGINT,
   // SIGHUP, lost display connection). Set by the program.

@@ -71,11 +71,11 @@ const core::WriteSpec LumatickWrites[] = {
 
 namespace {
 
-template <typename Spec>
-std::vector<Spec> Without(std::span<const Spec> table, std::initializer_list<SettingId> left) {
-  std::vector<Spec> result;
-  for (const Spec& spec : table)
-    if (std::find(left.begin(), left.end(), spec.Id) == left.end()) result.push_back(spec);
+template <typename Entry>
+std::vector<Entry> Without(std::span<const Entry> table, std::initializer_list<SettingId> left) {
+  std::vector<Entry> result;
+  for (const Entry& entry : table)
+    if (std::find(left.begin(), left.end(), entry.Id) == left.end()) result.push_back(entry);
   return result;
 }
 

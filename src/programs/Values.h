@@ -17,9 +17,9 @@ inline std::span<const core::ReadSpec> LeadingReads() { return std::span(Lumatic
 inline std::span<const core::WriteSpec> LeadingWrites() { return std::span(LumatickWrites).first(8); }
 
 // first followed by rest.
-template <typename Spec>
-std::vector<Spec> Joined(std::span<const Spec> first, std::span<const Spec> rest) {
-  std::vector<Spec> joined(first.begin(), first.end());
+template <typename Entry>
+std::vector<Entry> Joined(std::span<const Entry> first, std::span<const Entry> rest) {
+  std::vector<Entry> joined(first.begin(), first.end());
   joined.insert(joined.end(), rest.begin(), rest.end());
   return joined;
 }

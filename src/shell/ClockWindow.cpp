@@ -14,9 +14,9 @@ namespace shell {
 namespace {
 
 platform::FormSpec ClockSpec(const ProgramTable& table) {
-  platform::FormSpec spec = LampWindowSpec(table.Name, table.ClockWindow);
-  spec.SkipTaskbar = false;  // the one taskbar entry of the program
-  return spec;
+  platform::FormSpec description = LampWindowSpec(table.Name, table.ClockWindow);
+  description.SkipTaskbar = false;  // the one taskbar entry of the program
+  return description;
 }
 
 // The strip panel's look before the set-up changes its font.
@@ -91,10 +91,10 @@ int ClockWindow::NumberOrDefault(const std::string& text, core::SettingId id) {
   try {
     return core::TextToNumber(text);
   } catch (const core::ConvertError& error) {
-    for (const core::ReadSpec& spec : table_.Reads) {
-      if (spec.Id != id) continue;
-      system_.ShowError(std::string(spec.Name) + ": " + error.what() + "; the default " + spec.Default + " is used");
-      return core::TextToNumber(spec.Default);
+    for (const core::ReadSpec& description : table_.Reads) {
+      if (description.Id != id) continue;
+      system_.ShowError(std::string(description.Name) + ": " + error.what() + "; the default " + description.Default + " is used");
+      return core::TextToNumber(description.Default);
     }
     throw;
   }

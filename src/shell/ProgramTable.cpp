@@ -5,16 +5,16 @@
 namespace shell {
 
 platform::FormSpec LampWindowSpec(const char* className, const WindowPlace& place) {
-  platform::FormSpec spec;
-  spec.Name = place.Name;
-  spec.ClassName = className;
-  spec.Caption = place.Caption;
-  spec.Left = place.Left;
-  spec.Top = place.Top;
-  spec.ClientWidth = place.Width;
-  spec.ClientHeight = place.Height;
-  spec.Visible = place.Visible;
-  return spec;
+  platform::FormSpec description;
+  description.Name = place.Name;
+  description.ClassName = className;
+  description.Caption = place.Caption;
+  description.Left = place.Left;
+  description.Top = place.Top;
+  description.ClientWidth = place.Width;
+  description.ClientHeight = place.Height;
+  description.Visible = place.Visible;
+  return description;
 }
 
 }  // namespace shell

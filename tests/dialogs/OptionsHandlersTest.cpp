@@ -428,7 +428,7 @@ TEST(OptionsLayouts, WindowsAndControlsOfEachProgram) {
     TempConfig config;
     RunningProgram run(*c.Table, config);
     platform::Form& form = run.program->Options().Form();
-    EXPECT_EQ(form.Spec().Caption, c.Caption);
+    EXPECT_EQ(form.Description().Caption, c.Caption);
     if (c.Left >= 0) {
       EXPECT_EQ(form.Left(), c.Left);
       EXPECT_EQ(form.Top(), c.Top);
@@ -438,9 +438,9 @@ TEST(OptionsLayouts, WindowsAndControlsOfEachProgram) {
     }
     EXPECT_EQ(form.ClientWidth(), c.Width);
     EXPECT_EQ(form.ClientHeight(), c.Height);
-    EXPECT_EQ(form.Spec().Background, c.Background);
-    EXPECT_EQ(form.Spec().ToolWindow, c.ToolWindow);
-    EXPECT_FALSE(form.Spec().Borderless);
+    EXPECT_EQ(form.Description().Background, c.Background);
+    EXPECT_EQ(form.Description().ToolWindow, c.ToolWindow);
+    EXPECT_FALSE(form.Description().Borderless);
     for (const auto& [name, caption] : c.Captions) {
       ASSERT_NE(form.FindWidget(name), nullptr) << name;
       EXPECT_EQ(form.FindWidget(name)->Caption(), caption);

@@ -211,12 +211,12 @@ TEST(PictureBrowser, BrowseShowsTheProgramsBrowser) {
     RunningProgram run(*table, config);
     ASSERT_NE(run.program->Picture(), nullptr);
     platform::Form& form = run.program->Picture()->Form();
-    EXPECT_EQ(form.Spec().Caption, "Browse for Pic");
+    EXPECT_EQ(form.Description().Caption, "Browse for Pic");
     EXPECT_EQ(form.ClientWidth(), 162);
     EXPECT_EQ(form.ClientHeight(), 243);
     EXPECT_EQ(form.Left(), 200);
     EXPECT_EQ(form.Top(), 108);
-    EXPECT_EQ(form.Spec().Background, table == &programs::LumatickTable ? core::clNavy : core::clMaroon);
+    EXPECT_EQ(form.Description().Background, table == &programs::LumatickTable ? core::clNavy : core::clMaroon);
     EXPECT_FALSE(form.Visible());
     OptionsWidget<platform::Button>(*run.program, "Button1").Click();
     EXPECT_TRUE(form.Visible());
@@ -242,8 +242,8 @@ TEST(PictureFileDialog, StripClockTakesTheConfirmedNameWithItsExtension) {
     RunningProgram run(programs::Lumatick3Table, config);
     EXPECT_EQ(run.program->Picture(), nullptr);
     platform::FileDialogSpec asked;
-    run.system.OnChooseFile = [&](const platform::FileDialogSpec& spec) {
-      asked = spec;
+    run.system.OnChooseFile = [&](const platform::FileDialogSpec& description) {
+      asked = description;
       return std::string(c.Answer);
     };
     run.program->Options().Show();

@@ -88,7 +88,7 @@ TEST(Mouse, RightButtonOnAShownOptionsWindowLeavesItAlone) {
   Pointer pointer{run.Clock().Form1()};
   pointer.Down(MouseButton::Right, 300, 150);
   pointer.Up(MouseButton::Right, 300, 150);
-  EXPECT_TRUE(run.system.CallsOf(run.program->Options().Form().Spec().Name).empty());
+  EXPECT_TRUE(run.system.CallsOf(run.program->Options().Form().Description().Name).empty());
   EXPECT_EQ(run.Clock().Form1().Left(), 280);
 }
 

@@ -36,7 +36,7 @@ TEST(Startup, EmptyStorePlacesEachProgramsWindowsAtTheirDefaults) {
     for (std::size_t i = 0; i < windows.size(); ++i) {
       EXPECT_EQ(windows[i].Form->Left(), c.places[i].X);
       EXPECT_EQ(windows[i].Form->Top(), c.places[i].Y);
-      EXPECT_EQ(windows[i].Form->Spec().ClassName, c.table->Name);
+      EXPECT_EQ(windows[i].Form->Description().ClassName, c.table->Name);
     }
     EXPECT_TRUE(run.system.Errors().empty());
   }

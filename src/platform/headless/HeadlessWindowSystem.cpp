@@ -52,7 +52,7 @@ class HeadlessFormPeer final : public FormPeer {
   void PaintNow(const Rect& area) override { system_.Paint(system_.WindowOf(form_), area); }
 
  private:
-  void Log(const std::string& call) { system_.Log(form_.Spec().Name + "." + call); }
+  void Log(const std::string& call) { system_.Log(form_.Description().Name + "." + call); }
   HeadlessWindowSystem& system_;
   Form& form_;
 };
@@ -113,9 +113,9 @@ bool HeadlessWindowSystem::ChooseColor(std::uint32_t& color) {
   return OnChooseColor ? OnChooseColor(color) : false;
 }
 
-std::string HeadlessWindowSystem::ChooseFile(const FileDialogSpec& spec) {
-  Log("ChooseFile(" + spec.Pattern + ")");
-  return OnChooseFile ? OnChooseFile(spec) : std::string();
+std::string HeadlessWindowSystem::ChooseFile(const FileDialogSpec& description) {
+  Log("ChooseFile(" + description.Pattern + ")");
+  return OnChooseFile ? OnChooseFile(description) : std::string();
 }
 
 void HeadlessWindowSystem::Run() {

@@ -32,7 +32,7 @@ class HeadlessWindowSystem final : public WindowSystem {
   const core::Clock& Clock() const override { return clock_; }
   // Logged as "ChooseColor($00BBGGRR)" and "ChooseFile(pattern)"; answered by the hooks below.
   bool ChooseColor(std::uint32_t& color) override;
-  std::string ChooseFile(const FileDialogSpec& spec) override;
+  std::string ChooseFile(const FileDialogSpec& description) override;
 
   // Test controls.
   FakeClock& Time() { return clock_; }
@@ -46,7 +46,7 @@ class HeadlessWindowSystem final : public WindowSystem {
   // The user's answer in the colour dialog (true: confirmed, with color changed) and in the
   // file open dialog (the name, empty: cancelled). Unset: cancelled.
   std::function<bool(std::uint32_t& color)> OnChooseColor;
-  std::function<std::string(const FileDialogSpec& spec)> OnChooseFile;
+  std::function<std::string(const FileDialogSpec& description)> OnChooseFile;
 
   std::vector<std::string>& Calls() { return calls_; }
   std::vector<std::string> CallsOf(const std::string& formName) const;

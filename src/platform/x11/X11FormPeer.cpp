@@ -138,13 +138,13 @@ class FormWindow final : public Fl_Window {
 };
 
 X11FormPeer::X11FormPeer(X11WindowSystem& system, Form& form)
-    : system_(system), form_(form), caption_(form.Spec().Caption), skipTaskbar_(form.SkipTaskbar()) {
-  const FormSpec& spec = form.Spec();
+    : system_(system), form_(form), caption_(form.Description().Caption), skipTaskbar_(form.SkipTaskbar()) {
+  const FormSpec& description = form.Description();
   Fl_Group::current(nullptr);  // a top-level window, never a child of an open group
   window_ = std::make_unique<FormWindow>(*this, form.Left(), form.Top(), form.ClientWidth(), form.ClientHeight());
-  window_->border(spec.Borderless ? 0 : 1);
+  window_->border(description.Borderless ? 0 : 1);
   window_->KeepPlace(true);
-  if (spec.Resizable) {
+  if (description.Resizable) {
     // Growing the window moves and stretches no widget: only this hidden corner follows it.
     auto* corner = new Fl_Box(form.ClientWidth() - 1, form.ClientHeight() - 1, 1, 1);
     corner->hide();
@@ -177,7 +177,7 @@ bool X11FormPeer::Usable() const { return !system_.Dead() && Xid() != 0; }
 void X11FormPeer::CreateXWindow() {
   Display* display = system_.XDisplay();
   const Atoms& atoms = system_.XAtoms();
-  const FormSpec& spec = form_.Spec();
+  const FormSpec& description = form_.Description();
   const int width = form_.ClientWidth(), height = form_.ClientHeight();
 
   XSetWindowAttributes attributes{};
@@ -201,7 +201,7 @@ void X11FormPeer::CreateXWindow() {
   size->width = width;
   size->height = height;
   size->win_gravity = StaticGravity;  // the place is the client's own, whatever the frame
-  if (!spec.Resizable) {
+  if (!description.Resizable) {
     size->flags |= PMinSize | PMaxSize;
     size->min_width = size->max_width = width;
     size->min_height = size->max_height = height;
@@ -210,10 +210,10 @@ void X11FormPeer::CreateXWindow() {
   hints->flags = InputHint | StateHint;
   hints->input = True;
   hints->initial_state = NormalState;
-  std::string instance = spec.Name.empty() ? system_.ProgramName() : spec.Name;
+  std::string instance = description.Name.empty() ? system_.ProgramName() : description.Name;
   std::transform(instance.begin(), instance.end(), instance.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  std::string className = spec.ClassName.empty() ? system_.ProgramName() : spec.ClassName;
+  std::string className = description.ClassName.empty() ? system_.ProgramName() : description.ClassName;
   XClassHint classHint{instance.data(), className.data()};
   XSetWMProperties(display, xid, nullptr, nullptr, nullptr, 0, size, hints, &classHint);
   XFree(size);
@@ -224,14 +224,14 @@ void X11FormPeer::CreateXWindow() {
   long pid = static_cast<long>(getpid());
   XChangeProperty(display, xid, atoms.NetWmPid, XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&pid), 1);
-  Atom type = spec.ToolWindow ? atoms.NetWmWindowTypeUtility : atoms.NetWmWindowTypeNormal;
+  Atom type = description.ToolWindow ? atoms.NetWmWindowTypeUtility : atoms.NetWmWindowTypeNormal;
   XChangeProperty(display, xid, atoms.NetWmWindowType, XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&type), 1);
-  if (spec.Borderless) {
+  if (description.Borderless) {
     long motif[5] = {MotifDecorationsFlag, 0, 0, 0, 0};
     XChangeProperty(display, xid, atoms.MotifWmHints, atoms.MotifWmHints, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(motif), 5);
-  } else if (spec.ToolWindow) {
+  } else if (description.ToolWindow) {
     // A caption with the close box only: moved and closed, never minimised or maximised.
     long motif[5] = {MotifFunctionsFlag | MotifDecorationsFlag, MotifFunctionMove | MotifFunctionClose,
                      MotifDecorBorder | MotifDecorTitle | MotifDecorMenu, 0, 0};
@@ -416,7 +416,7 @@ void X11FormPeer::CreateWidgets() {
   std::vector<Widget*> widgets;
   widgets.swap(widgetsToCreate_);
   for (Widget* widget : widgets) {
-    CreatedWidget created = CreateWidgetPeer(*widget, *window_, form_.Spec().Background);
+    CreatedWidget created = CreateWidgetPeer(*widget, *window_, form_.Description().Background);
     if (widget->Focused() && !focusOnShow_) focusOnShow_ = created.Toolkit;
     widget->SetPeer(std::move(created.Peer));
   }
@@ -450,7 +450,7 @@ void X11FormPeer::MovedByWindowManager(int left, int top) {
   // The echo of an older move of ours: a newer request is on its way.
   if (fl_xevent && fl_xevent->xany.serial < lastMoveSerial_) return;
   if (left == form_.Left() && top == form_.Top()) return;
-  if (form_.Spec().Borderless) {
+  if (form_.Description().Borderless) {
     // A borderless window keeps the place the program gave it; ask once more, never fight.
     if (placeReasserted_) return;
     placeReasserted_ = true;

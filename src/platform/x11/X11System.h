@@ -34,7 +34,7 @@ class X11WindowSystem final : public WindowSystem {
   void ShowMessage(const std::string& text) override;
   void ShowError(const std::string& text) override;
   bool ChooseColor(std::uint32_t& color) override;
-  std::string ChooseFile(const FileDialogSpec& spec) override;
+  std::string ChooseFile(const FileDialogSpec& description) override;
   void Run() override;
   void Quit() override;
   const core::Clock& Clock() const override { return clock_; }

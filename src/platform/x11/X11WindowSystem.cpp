@@ -174,9 +174,9 @@ bool X11WindowSystem::ChooseColor(std::uint32_t& color) {
   return true;
 }
 
-std::string X11WindowSystem::ChooseFile(const FileDialogSpec& spec) {
+std::string X11WindowSystem::ChooseFile(const FileDialogSpec& description) {
   if (dead_) return {};
-  std::string filter = spec.FilterName.empty() ? spec.Pattern : spec.FilterName + " (" + spec.Pattern + ")";
+  std::string filter = description.FilterName.empty() ? description.Pattern : description.FilterName + " (" + description.Pattern + ")";
   Fl_File_Chooser chooser(".", filter.c_str(), Fl_File_Chooser::SINGLE, title_.c_str());
   BeginDialog();
   chooser.show();
@@ -185,8 +185,8 @@ std::string X11WindowSystem::ChooseFile(const FileDialogSpec& spec) {
   if (quit_ || !chooser.value()) return {};
   std::string path = chooser.value();
   std::string name = path.substr(path.find_last_of('/') + 1);
-  if (!spec.DefaultExtension.empty() && !name.empty() && name.find('.') == std::string::npos)
-    path += (spec.DefaultExtension.front() == '.' ? "" : ".") + spec.DefaultExtension;
+  if (!description.DefaultExtension.empty() && !name.empty() && name.find('.') == std::string::npos)
+    path += (description.DefaultExtension.front() == '.' ? "" : ".") + description.DefaultExtension;
   return path;
 }
 
