@@ -39,9 +39,6 @@ class Control {
   int Height() const { return bounds_.Height(); }
   Rect Bounds() const { return bounds_; }
   void SetBounds(int left, int top, int width, int height);
-  void SetTop(int top) { SetBounds(bounds_.Left, top, Width(), Height()); }
-  void SetWidth(int width) { SetBounds(bounds_.Left, bounds_.Top, width, Height()); }
-  void SetHeight(int height) { SetBounds(bounds_.Left, bounds_.Top, Width(), height); }
   bool Visible() const { return visible_; }
   void SetVisible(bool visible);
   platform::Align Align() const { return align_; }

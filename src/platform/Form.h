@@ -51,7 +51,6 @@ class Form {
   int ClientWidth() const { return width_; }
   int ClientHeight() const { return height_; }
   Rect ClientRect() const { return Rect{0, 0, width_, height_}; }
-  Point ClientOrigin() const { return Point{left_, top_}; }
   void SetLeft(int left);
   void SetTop(int top);
   void SetClientWidth(int width);
