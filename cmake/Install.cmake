@@ -38,6 +38,8 @@ install(DIRECTORY ${LUMATICK_ICON_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/ico
 if(BUILD_TESTING)
   add_test(NAME install COMMAND ${CMAKE_SOURCE_DIR}/packaging/check-install ${CMAKE_BINARY_DIR})
   set_tests_properties(install PROPERTIES SKIP_RETURN_CODE 77 RUN_SERIAL TRUE TIMEOUT 120)
+  add_test(NAME package COMMAND ${CMAKE_SOURCE_DIR}/packaging/check-package ${CMAKE_BINARY_DIR})
+  set_tests_properties(package PROPERTIES SKIP_RETURN_CODE 77 RUN_SERIAL TRUE TIMEOUT 300)
 endif()
 
 # cpack -G DEB in the build folder: a package for Debian 12, dependencies from dpkg-shlibdeps.
