@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/ColorText.h"
 #include "core/NumberText.h"
 #include "core/SettingsTable.h"
 #include "core/TimeEncoding.h"
@@ -76,8 +75,11 @@ ClockWindow::~ClockWindow() = default;
 
 void ClockWindow::FormCreate() {
   ActivatedOnce = false;
+  // Every value that did not convert, in one box rather than one box each.
+  std::string problems;
   for (const std::string& problem : core::ReadSettings(store_, table_.Key, table_.Reads, Settings))
-    system_.ShowError(problem);
+    problems += (problems.empty() ? "" : "\n") + problem;
+  if (!problems.empty()) system_.ShowError(problems);
   if (!table_.SetupOnActivate) Setup();
 }
 
