@@ -6,16 +6,9 @@
 
 #include "core/ColorText.h"
 #include "core/NumberText.h"
+#include "FuzzCheck.h"
 
 using namespace core;
-
-namespace {
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

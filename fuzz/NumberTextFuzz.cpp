@@ -7,14 +7,11 @@
 #include <string_view>
 
 #include "core/NumberText.h"
+#include "FuzzCheck.h"
 
 using namespace core;
 
 namespace {
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
 
 std::optional<std::int32_t> Oracle(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);

@@ -4,16 +4,9 @@
 #include <string>
 
 #include "core/RegText.h"
+#include "FuzzCheck.h"
 
 using namespace core;
-
-namespace {
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);

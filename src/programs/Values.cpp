@@ -1,4 +1,5 @@
-// The values of the BCD clock, which the binary clock shares less the strip and the colon dots.
+// The values of the BCD clock, which the binary clock shares less the strip and the colon dots,
+// and the cut positions of the binary and strip clocks.
 #include "programs/Values.h"
 
 #include <algorithm>
@@ -91,6 +92,15 @@ std::span<const core::WriteSpec> BinaryClockWrites() {
   static const std::vector<core::WriteSpec> writes =
       Without<core::WriteSpec>(LumatickWrites, {SettingId::UpperDisplay, SettingId::Colons});
   return writes;
+}
+
+const core::CutTable& BinaryCuts() {
+  static const core::CutTable cuts{.Bits12 = 6,
+                                   .Bits24 = 6,
+                                   .From24 = {{1, 2}, {4, 2}, {7, 2}},
+                                   .From12Short = {{1, 1}, {3, 2}, {6, 2}},
+                                   .From12Long = {{1, 2}, {4, 2}, {7, 2}}};
+  return cuts;
 }
 
 }  // namespace programs

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/SettingsTable.h"
+#include "core/TimeEncoding.h"
 
 namespace programs {
 
@@ -15,6 +16,9 @@ std::span<const core::WriteSpec> BinaryClockWrites();
 // The stacking mode and the seven colours, which every program reads and writes first.
 inline std::span<const core::ReadSpec> LeadingReads() { return std::span(LumatickReads).first(8); }
 inline std::span<const core::WriteSpec> LeadingWrites() { return std::span(LumatickWrites).first(8); }
+
+// Where the binary and the strip clock find hours, minutes and seconds: six bits each.
+const core::CutTable& BinaryCuts();
 
 // first followed by rest.
 template <typename Entry>
