@@ -1,28 +1,14 @@
 #pragma once
+// The programs' own cut tables, so that the time tests check the data the clocks run with.
 #include "core/TimeEncoding.h"
+#include "programs/Tables.h"
 
 namespace timetest {
 
 // Lumatick: hour in binary, then the four minute and second digits in BCD.
-inline core::CutTable BcdCuts() {
-  return core::CutTable{
-      4,
-      5,
-      {{1, 2}, {4, 1}, {5, 1}, {7, 1}, {8, 1}},
-      {{1, 1}, {3, 1}, {4, 1}, {6, 1}, {7, 1}},
-      {{1, 2}, {4, 1}, {5, 1}, {7, 1}, {8, 1}},
-  };
-}
+inline const core::CutTable& BcdCuts() { return programs::LumatickTable.Cuts; }
 
 // Lumatick2 and Lumatick3: hours, minutes and seconds in plain binary.
-inline core::CutTable BinaryCuts() {
-  return core::CutTable{
-      6,
-      6,
-      {{1, 2}, {4, 2}, {7, 2}},
-      {{1, 1}, {3, 2}, {6, 2}},
-      {{1, 2}, {4, 2}, {7, 2}},
-  };
-}
+inline const core::CutTable& BinaryCuts() { return programs::Lumatick2Table.Cuts; }
 
 }  // namespace timetest
