@@ -115,7 +115,7 @@ Target MakeTarget(const std::string& name) {
   const bool leastTop = DefaultOf(table, "LeastTop") == "true";
   const bool vertical = DefaultOf(table, "Vertical") != "false";
   const bool seconds = DefaultOf(table, "Seconds") != "false";
-  const int top = table.DigitalStrip && DefaultOf(table, "UpperDisplay") == "true" ? face::StripPanelHeight : 0;
+  const int top = table.Face.HasDigitalStrip && DefaultOf(table, "UpperDisplay") == "true" ? face::StripPanelHeight : 0;
   target.LitPixel = platform::ToRgb(core::TextToColor(DefaultOf(table, "LedOnIn")));
   const face::FaceLayout& layout = table.Face;
   const int highest = layout.RowsFromMilitary ? (target.Military == 3 ? 3 : 4) : layout.MatrixRows - 1;

@@ -46,7 +46,7 @@ class Running {
     system_.Time().SetTime(9, 5, 37, 100);
     program_ = std::make_unique<programs::Program>(table, system_, *store_);
     program_->Start();
-    program_->Clock().Form1().Activated();
+    program_->Clock().ClockForm().Activated();
     system_.Advance(2500);
     system_.Flush();
   }
@@ -58,18 +58,18 @@ class Running {
   // One tick at the same second as the last one: no lamp changes.
   void IdleTick() {
     system_.Time().SetTime(9, 5, 37, 600);
-    program_->Clock().Timer1Timer();
+    program_->Clock().Tick();
     system_.Flush();
   }
   // One tick into the other of two seconds (:37 and :38): the seconds units lamps change.
   void LampTick() {
     flip_ = !flip_;
     system_.Time().SetTime(9, 5, flip_ ? 38 : 37, 100);
-    program_->Clock().Timer1Timer();
+    program_->Clock().Tick();
     system_.Flush();
   }
   void Repaint() {
-    program_->Clock().Face().RepaintForm();
+    program_->Clock().RepaintForm();
     system_.Flush();
   }
   // What a long run accumulates in the call log is dropped between batches.

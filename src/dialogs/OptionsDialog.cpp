@@ -8,7 +8,6 @@
 #include "dialogs/BitmapFile.h"
 #include "dialogs/DialogForms.h"
 #include "dialogs/PathText.h"
-#include "face/FaceLayout.h"
 #include "platform/Environment.h"
 #include "platform/SystemColors.h"
 
@@ -59,31 +58,18 @@ std::uint32_t DialogColour(core::Color colour) {
   return (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
 }
 
-// Runs its action when the scope ends, also when an exception leaves it.
-template <typename F>
-class ScopeExit {
- public:
-  explicit ScopeExit(F action) : action_(std::move(action)) {}
-  ~ScopeExit() { action_(); }
-  ScopeExit(const ScopeExit&) = delete;
-  ScopeExit& operator=(const ScopeExit&) = delete;
-
- private:
-  F action_;
-};
-
 }  // namespace
 
-OptionsDialog::OptionsDialog(shell::ClockWindow& clock, platform::WindowSystem& system, const OptionsLayout& layout)
-    : OpenHelp(platform::OpenHelp),
-      clock_(clock),
+OptionsDialog::OptionsDialog(shell::ClockModel& clock, platform::WindowSystem& system, const OptionsLayout& layout)
+    : clock_(clock),
       system_(system),
       layout_(layout),
       form_(std::make_unique<platform::Form>(system, DialogSpec(clock.Table().Name, layout.Window, system))) {
   form_->OnClose = [this] { form_->Hide(); };
-  form_->OnActivate = [this] { FormActivate(); };
+  form_->OnActivate = [this] { Activated(); };
+  openHelp_ = platform::OpenHelp;
   CreateControls();
-  system_.Guarded([this] { FormCreate(); });
+  system_.Guarded([this] { LoadSettings(); });
 }
 
 void OptionsDialog::CreateControls() {
@@ -130,12 +116,12 @@ void OptionsDialog::CreateControls() {
 
 void OptionsDialog::Bind(platform::Widget& widget, Role role) {
   if (IsCheckBox(role)) {
-    if (auto* box = dynamic_cast<platform::CheckBox*>(&widget)) box->OnClick = [this, role] { CheckBoxClick(role); };
+    if (auto* box = dynamic_cast<platform::CheckBox*>(&widget)) box->OnClick = [this, role] { BoxClicked(role); };
     return;
   }
   if (ColourOf(role)) {
     if (auto* button = dynamic_cast<platform::Button*>(&widget))
-      button->OnClick = [this, role] { ColourButtonClick(role); };
+      button->OnClick = [this, role] { ColourClicked(role); };
     return;
   }
   auto click = [&](void (OptionsDialog::*handler)()) {
@@ -143,22 +129,22 @@ void OptionsDialog::Bind(platform::Widget& widget, Role role) {
   };
   switch (role) {
     case Role::Size:
-      if (auto* spin = dynamic_cast<platform::SpinEdit*>(&widget)) spin->OnChange = [this] { SpinEdit7Change(); };
+      if (auto* spin = dynamic_cast<platform::SpinEdit*>(&widget)) spin->OnChange = [this] { LampSizeChanged(); };
       break;
     case Role::ZOrder:
-      if (auto* group = dynamic_cast<platform::RadioGroup*>(&widget)) group->OnClick = [this] { RadioGroup1Click(); };
+      if (auto* group = dynamic_cast<platform::RadioGroup*>(&widget)) group->OnClick = [this] { StackingChosen(); };
       break;
     case Role::Background:
-      if (auto* group = dynamic_cast<platform::RadioGroup*>(&widget)) group->OnClick = [this] { RadioGroup2Click(); };
+      if (auto* group = dynamic_cast<platform::RadioGroup*>(&widget)) group->OnClick = [this] { BackgroundChosen(); };
       break;
     case Role::Picture:
-      if (auto* edit = dynamic_cast<platform::EditBox*>(&widget)) edit->OnChange = [this] { Edit1Change(); };
+      if (auto* edit = dynamic_cast<platform::EditBox*>(&widget)) edit->OnChange = [this] { PicturePathChanged(); };
       break;
-    case Role::Restore: click(&OptionsDialog::BitBtn2Click); break;
-    case Role::Redraw: click(&OptionsDialog::Panel7Click); break;
-    case Role::Exit: click(&OptionsDialog::Panel5Click); break;
-    case Role::Help: click(&OptionsDialog::BitBtn1Click); break;
-    case Role::Browse: click(&OptionsDialog::Button1Click); break;
+    case Role::Restore: click(&OptionsDialog::RestoreClicked); break;
+    case Role::Redraw: click(&OptionsDialog::RedrawClicked); break;
+    case Role::Exit: click(&OptionsDialog::ExitClicked); break;
+    case Role::Help: click(&OptionsDialog::HelpClicked); break;
+    case Role::Browse: click(&OptionsDialog::BrowseClicked); break;
     default: break;
   }
 }
@@ -168,51 +154,52 @@ platform::Widget* OptionsDialog::WidgetOf(Role role) const {
   return it == roles_.end() ? nullptr : it->second;
 }
 
-platform::EditBox& OptionsDialog::Edit1() const {
+platform::EditBox& OptionsDialog::PicturePathBox() const {
   auto* edit = Find<platform::EditBox>(Role::Picture);
   if (!edit) throw std::logic_error("the options window has no picture path box");
   return *edit;
 }
 
-bool OptionsDialog::Acting() const { return !layout_.ActsOnlyWhileShown || form_->Visible(); }
+bool OptionsDialog::Acting() const { return !clock_.OptionsActOnlyWhileShown() || form_->Visible(); }
 
 void OptionsDialog::RepaintFace() {
-  if (Acting()) clock_.Face().RepaintForm();
+  if (Acting()) clock_.RepaintForm();
 }
 
 void OptionsDialog::Check(Role role, bool on) {
   if (auto* box = Find<platform::CheckBox>(role)) box->SetChecked(on);
 }
 
-void OptionsDialog::CheckFromText(Role role, const std::string& text, bool onlyIfTrue, bool& setting) {
+void OptionsDialog::CheckFromText(Role role, const std::string& text, bool onlyIfTrue, bool Settings::*setting) {
   auto* box = Find<platform::CheckBox>(role);
   if (!box) return;
   bool on = onlyIfTrue ? text == "true" : text != "false";
   box->SetChecked(on);
-  setting = on;  // box and setting agree whatever the handler did
+  clock_.SetFlag(setting, on);  // box and setting agree whatever the handler did
 }
 
-void OptionsDialog::FormCreate() {
-  Settings& settings = clock_.Settings;
+void OptionsDialog::LoadSettings() {
+  const Settings& settings = clock_.Settings();
+  bool fromTexts = clock_.OptionsFollowStoredTexts();
   if (auto* spin = Find<platform::SpinEdit>(Role::Size)) spin->SetValue(settings.LEDSize);
   Check(Role::LeastTop, settings.LeastTop);
   Check(Role::Hide, settings.Hide);
-  if (!layout_.FlagsFromTexts) {
+  if (!fromTexts) {
     Check(Role::Movable, settings.Moveable);
     Check(Role::Seconds, settings.Seconds);
     Check(Role::Vertical, settings.Vertical);
     Check(Role::SmallFonts, settings.SmallFont);
   }
   if (auto* group = Find<platform::RadioGroup>(Role::ZOrder)) group->SetItemIndex(settings.OnTop);
-  if (layout_.FlagsFromTexts) {
-    CheckFromText(Role::Movable, settings.MoveableText, false, settings.Moveable);
-    CheckFromText(Role::UpperTime, settings.UpperDisplayText, true, settings.UpperDisplay);
-    CheckFromText(Role::Colons, settings.ColonsText, false, settings.Colons);
-    CheckFromText(Role::Seconds, settings.SecondsText, false, settings.Seconds);
-    CheckFromText(Role::PmLight, settings.PMLiteText, false, settings.PMLite);
+  if (fromTexts) {
+    CheckFromText(Role::Movable, settings.MoveableText, false, &Settings::Moveable);
+    CheckFromText(Role::UpperTime, settings.UpperDisplayText, true, &Settings::UpperDisplay);
+    CheckFromText(Role::Colons, settings.ColonsText, false, &Settings::Colons);
+    CheckFromText(Role::Seconds, settings.SecondsText, false, &Settings::Seconds);
+    CheckFromText(Role::PmLight, settings.PMLiteText, false, &Settings::PMLite);
   }
   Check(Role::Military, settings.Military != 3);
-  if (settings.Military != 3) settings.Military = 4;
+  clock_.SetMilitary(settings.Military != 3);
   if (auto* group = Find<platform::RadioGroup>(Role::Background)) {
     // A mode the group does not offer leaves its first choice.
     if (settings.Back >= 0 && settings.Back < static_cast<int>(group->Items().size())) group->SetItemIndex(settings.Back);
@@ -220,24 +207,23 @@ void OptionsDialog::FormCreate() {
   if (auto* edit = Find<platform::EditBox>(Role::Picture)) edit->SetText(settings.Picture);
 }
 
-void OptionsDialog::FormActivate() {
+void OptionsDialog::Activated() {
   if (WidgetOf(Role::SmallFonts)) ApplyDialogFont();
 }
 
-void OptionsDialog::CheckBoxClick(Role role) {
+void OptionsDialog::BoxClicked(Role role) {
   auto* box = Find<platform::CheckBox>(role);
   if (!box) return;
   bool on = box->Checked();
-  Settings& settings = clock_.Settings;
   for (const FlagBox& flag : FlagBoxes) {
     if (flag.Box != role) continue;
-    settings.*flag.Setting = on;
+    clock_.SetFlag(flag.Setting, on);
     if (flag.Repaints) RepaintFace();
     return;
   }
   switch (role) {
     case Role::Military:
-      settings.Military = on ? 4 : 3;
+      clock_.SetMilitary(on);
       RepaintFace();
       break;
     case Role::Hide:
@@ -245,15 +231,11 @@ void OptionsDialog::CheckBoxClick(Role role) {
       break;
     case Role::UpperTime:
       // Follows the setting, not the box; the strip keeps the font it has.
-      if (form_->Visible()) {
-        settings.UpperDisplay = !settings.UpperDisplay;
-        if (platform::Panel* strip = clock_.Panel1()) strip->SetVisible(settings.UpperDisplay);
-        clock_.Face().StripHeight = settings.UpperDisplay ? face::StripPanelHeight : 0;
-      }
+      if (form_->Visible()) clock_.ShowStrip(!clock_.Settings().UpperDisplay);
       RepaintFace();
       break;
     case Role::SmallFonts:
-      settings.SmallFont = on;
+      clock_.SetFlag(&Settings::SmallFont, on);
       ApplyDialogFont();
       if (form_->Visible()) form_->Invalidate(form_->ClientRect());
       break;
@@ -262,33 +244,30 @@ void OptionsDialog::CheckBoxClick(Role role) {
   }
 }
 
-void OptionsDialog::SpinEdit7Change() {
+void OptionsDialog::LampSizeChanged() {
   if (!Acting()) return;
-  if (auto* spin = Find<platform::SpinEdit>(Role::Size)) clock_.Settings.LEDSize = spin->Value();
+  if (auto* spin = Find<platform::SpinEdit>(Role::Size)) clock_.SetLampSize(spin->Value());
 }
 
-void OptionsDialog::RadioGroup1Click() {
-  auto* group = Find<platform::RadioGroup>(Role::ZOrder);
-  if (!group) return;
-  clock_.Settings.OnTop = group->ItemIndex();
-  clock_.ApplyStackingMode();
+void OptionsDialog::StackingChosen() {
+  if (auto* group = Find<platform::RadioGroup>(Role::ZOrder)) clock_.SetStacking(group->ItemIndex());
 }
 
-void OptionsDialog::RadioGroup2Click() {
-  if (auto* group = Find<platform::RadioGroup>(Role::Background)) clock_.Settings.Back = group->ItemIndex();
+void OptionsDialog::BackgroundChosen() {
+  if (auto* group = Find<platform::RadioGroup>(Role::Background)) clock_.SetBackgroundMode(group->ItemIndex());
 }
 
-void OptionsDialog::Edit1Change() { clock_.Settings.Picture = Edit1().Text(); }
+void OptionsDialog::PicturePathChanged() { clock_.SetPicture(PicturePathBox().Text()); }
 
-void OptionsDialog::ColourButtonClick(Role role) {
+void OptionsDialog::ColourClicked(Role role) {
   core::Color Settings::*setting = ColourOf(role);
   if (!setting) return;
-  std::uint32_t colour = DialogColour(clock_.Settings.*setting);
-  if (system_.ChooseColor(colour)) clock_.Settings.*setting = colour & 0x00FFFFFF;
+  std::uint32_t colour = DialogColour(clock_.Settings().*setting);
+  if (system_.ChooseColor(colour)) clock_.SetColour(setting, colour & 0x00FFFFFF);
   RepaintFace();
 }
 
-void OptionsDialog::BitBtn1Click() {
+void OptionsDialog::HelpClicked() {
   // Beside the program in a build, in the shared data of an installed one.
   std::string name = std::string(clock_.Table().Name) + ".html";
   std::string own = platform::OwnDirectory();
@@ -296,48 +275,32 @@ void OptionsDialog::BitBtn1Click() {
   std::string installed = JoinPath(JoinPath(own, "../share/lumatick"), name);
   struct stat info {};
   if (stat(page.c_str(), &info) != 0 && stat(installed.c_str(), &info) == 0) page = installed;
-  if (!OpenHelp || !OpenHelp(page, "Contents")) system_.ShowMessage("The help page " + page + " could not be opened.");
+  if (!openHelp_ || !openHelp_(page, "Contents")) system_.ShowMessage("The help page " + page + " could not be opened.");
 }
 
-void OptionsDialog::BitBtn2Click() {
-  Settings& settings = clock_.Settings;
-  settings.Backgrnd = core::clBlack;
-  settings.LedOnIn = core::clRed;
-  settings.LedOnOut = core::clMaroon;
-  settings.LedOffIn = 0x00000055;
-  settings.LedOffOut = 0x11111122;
-  settings.HighLightOn = core::clWhite;
-  settings.HighLightOff = core::clSilver;
-  settings.LEDSize = 16;
+void OptionsDialog::RestoreClicked() {
+  clock_.RestoreLook();
   if (auto* spin = Find<platform::SpinEdit>(Role::Size)) spin->SetValue(16);
   RepaintFace();
 }
 
-void OptionsDialog::Panel5Click() {
-  if (OnExit) OnExit();
+void OptionsDialog::ExitClicked() {
+  if (exit_) exit_();
 }
 
-void OptionsDialog::Panel7Click() {
-  platform::Timer& timer = clock_.Timer1();
-  timer.SetEnabled(false);
-  {
-    ScopeExit enableAgain([&timer] { timer.SetEnabled(true); });
-    clock_.Face().BlankLamps(true);
-  }
-  for (int i = 0; i < layout_.RedrawRepaints; ++i) RepaintFace();
-}
+void OptionsDialog::RedrawClicked() { clock_.Redraw(Acting()); }
 
-void OptionsDialog::Button1Click() {
-  if (!layout_.BrowseWithFileDialog) {
-    if (ShowBrowser) ShowBrowser();
+void OptionsDialog::BrowseClicked() {
+  if (showBrowser_) {
+    showBrowser_();
     return;
   }
-  if (std::optional<std::string> path = ChooseBitmapFile(system_)) Edit1().SetText(*path);
+  if (std::optional<std::string> path = ChooseBitmapFile(system_)) PicturePathBox().SetText(*path);
 }
 
 void OptionsDialog::ApplyDialogFont() {
   using platform::WidgetKind;
-  bool small = clock_.Settings.SmallFont;
+  bool small = clock_.Settings().SmallFont;
   for (const auto& widget : form_->Widgets()) {
     switch (widget->Kind()) {
       case WidgetKind::Label: case WidgetKind::GroupBox: case WidgetKind::CheckBox: case WidgetKind::RadioGroup:

@@ -6,7 +6,7 @@
 
 #include "dialogs/OptionsLayout.h"
 #include "platform/Form.h"
-#include "shell/ClockWindow.h"
+#include "shell/ClockModel.h"
 
 namespace dialogs {
 
@@ -15,7 +15,7 @@ namespace dialogs {
 // memory at once.
 class OptionsDialog {
  public:
-  OptionsDialog(shell::ClockWindow& clock, platform::WindowSystem& system, const OptionsLayout& layout);
+  OptionsDialog(shell::ClockModel& clock, platform::WindowSystem& system, const OptionsLayout& layout);
   OptionsDialog(const OptionsDialog&) = delete;
   OptionsDialog& operator=(const OptionsDialog&) = delete;
 
@@ -23,48 +23,53 @@ class OptionsDialog {
   const OptionsLayout& Layout() const { return layout_; }
   void Show() { form_->Show(); }
 
-  // Set by the program: "EXIT" ends the program; "Browse" shows the picture browser.
-  std::function<void()> OnExit;
-  std::function<void()> ShowBrowser;
+  // Set by the program: "EXIT" ends the program; "Browse" shows the picture browser (without
+  // one, "Browse" runs the file open dialog).
+  void SetExitAction(std::function<void()> exit) { exit_ = std::move(exit); }
+  void SetBrowser(std::function<void()> showBrowser) { showBrowser_ = std::move(showBrowser); }
   // Opens a help page at an anchor; false when it could not be opened.
-  std::function<bool(const std::string& page, const std::string& anchor)> OpenHelp;
+  using HelpOpener = std::function<bool(const std::string& page, const std::string& anchor)>;
+  void SetHelpOpener(HelpOpener open) { openHelp_ = std::move(open); }
 
   // The widget of a role; null when the program's window has none.
   platform::Widget* WidgetOf(Role role) const;
   template <typename T>
   T* Find(Role role) const { return dynamic_cast<T*>(WidgetOf(role)); }
-  platform::EditBox& Edit1() const;
+  platform::EditBox& PicturePathBox() const;
 
   // Fills the controls from the settings, setting each control so that its handler runs.
-  void FormCreate();
-  void FormActivate();
+  void LoadSettings();
+  void Activated();
 
-  void CheckBoxClick(Role role);
-  void SpinEdit7Change();
-  void RadioGroup1Click();
-  void RadioGroup2Click();
-  void Edit1Change();
-  void ColourButtonClick(Role role);
-  void BitBtn1Click();   // "?"
-  void BitBtn2Click();   // "Restore"
-  void Panel5Click();    // "EXIT"
-  void Panel7Click();    // "Redraw"
-  void Button1Click();   // "Browse"
+  void BoxClicked(Role role);
+  void LampSizeChanged();
+  void StackingChosen();
+  void BackgroundChosen();
+  void PicturePathChanged();
+  void ColourClicked(Role role);
+  void HelpClicked();
+  void RestoreClicked();
+  void ExitClicked();
+  void RedrawClicked();
+  void BrowseClicked();
   void ApplyDialogFont();
 
  private:
   void CreateControls();
   void Bind(platform::Widget& widget, Role role);
   void Check(Role role, bool on);
-  void CheckFromText(Role role, const std::string& text, bool onlyIfTrue, bool& setting);
+  void CheckFromText(Role role, const std::string& text, bool onlyIfTrue, bool core::Settings::*setting);
   bool Acting() const;
   void RepaintFace();
 
-  shell::ClockWindow& clock_;
+  shell::ClockModel& clock_;
   platform::WindowSystem& system_;
   const OptionsLayout& layout_;
   std::unique_ptr<platform::Form> form_;
   std::map<Role, platform::Widget*> roles_;
+  std::function<void()> exit_;
+  std::function<void()> showBrowser_;
+  HelpOpener openHelp_;
 };
 
 }  // namespace dialogs

@@ -62,14 +62,9 @@ struct DialogWindowSpec {
 struct OptionsLayout {
   DialogWindowSpec Window;
   std::span<const ControlSpec> Controls;
-  // The flags of Movable, Upper time, Colons, Seconds and PM light come from their stored texts
-  // (otherwise the boxes are set from the read flags before the stacking group).
-  bool FlagsFromTexts;
-  // The size box and the face repaints of the handlers act only while the window is shown.
-  bool ActsOnlyWhileShown;
-  int RedrawRepaints;         // repaints at the end of "Redraw"
-  bool BrowseWithFileDialog;  // "Browse" runs the modal file open dialog, not the browser
-  DialogWindowSpec Browser;   // the picture browser, when "Browse" opens it
+  // The picture browser that "Browse" opens; without one (no Name), "Browse" runs the file
+  // open dialog.
+  DialogWindowSpec Browser;
 };
 
 }  // namespace dialogs

@@ -41,7 +41,7 @@ platform::Rect Bounds(int left, int top, int width, int height) { return {left, 
 
 BrowserPlaces BrowserPlaces::OfSystem() { return {SystemDrives, platform::OwnDirectory(), ProcessDirectory()}; }
 
-PictureDialog::PictureDialog(shell::ClockWindow& clock, platform::WindowSystem& system, const DialogWindowSpec& window,
+PictureDialog::PictureDialog(shell::ClockModel& clock, platform::WindowSystem& system, const DialogWindowSpec& window,
                              OptionsDialog& options, BrowserPlaces places)
     : clock_(clock),
       options_(options),
@@ -49,17 +49,17 @@ PictureDialog::PictureDialog(shell::ClockWindow& clock, platform::WindowSystem& 
       form_(std::make_unique<platform::Form>(system, DialogSpec(clock.Table().Name, window, system))) {
   using platform::WidgetKind;
   platform::WidgetLook look;
-  drives_ = &form_->AddWidget<platform::ListBox>(WidgetKind::DriveList, "DriveComboBox1", Bounds(8, 8, 145, 19), "", look);
+  drives_ = &form_->AddWidget<platform::ListBox>(WidgetKind::DriveList, "DriveList", Bounds(8, 8, 145, 19), "", look);
   look.ItemHeight = 16;
-  directories_ = &form_->AddWidget<platform::ListBox>(WidgetKind::DirectoryList, "DirectoryListBox1",
+  directories_ = &form_->AddWidget<platform::ListBox>(WidgetKind::DirectoryList, "DirectoryList",
                                                       Bounds(8, 32, 145, 97), "", look);
   look.ItemHeight = 13;
-  files_ = &form_->AddWidget<platform::ListBox>(WidgetKind::FileList, "FileListBox1", Bounds(8, 136, 145, 97), "*.bmp", look);
-  drives_->OnChange = [this] { DriveComboBox1Change(); };
-  directories_->OnChange = [this] { DirectoryListBox1Change(); };
-  files_->OnDoubleClick = [this] { FileListBox1DblClick(); };
-  form_->OnActivate = [this] { FormActivate(); };
-  form_->OnClose = [this] { FormClose(); };
+  files_ = &form_->AddWidget<platform::ListBox>(WidgetKind::FileList, "FileList", Bounds(8, 136, 145, 97), "*.bmp", look);
+  drives_->OnChange = [this] { DriveChosen(); };
+  directories_->OnChange = [this] { DirectoryChosen(); };
+  files_->OnDoubleClick = [this] { FileDoubleClicked(); };
+  form_->OnActivate = [this] { Activated(); };
+  form_->OnClose = [this] { Closed(); };
 }
 
 std::string PictureDialog::Drive() const {
@@ -111,14 +111,14 @@ bool PictureDialog::SelectDrive(const std::string& drive) {
   return OpenDirectory(CurrentDirectoryOf(drive)) || OpenDirectory(drive);
 }
 
-void PictureDialog::DriveComboBox1Change() {
+void PictureDialog::DriveChosen() {
   std::string chosen = Drive();
   if (chosen.empty() || SelectDrive(chosen)) return;
   // A drive that cannot be opened: the list goes back to the drive of the directory shown.
   drives_->SetItems(drivePaths_, IndexOf(drivePaths_, DriveOf(drivePaths_, directory_)));
 }
 
-void PictureDialog::DirectoryListBox1Change() {
+void PictureDialog::DirectoryChosen() {
   int index = directories_->ItemIndex();
   if (index < 0 || index >= static_cast<int>(directoryPaths_.size())) return;
   std::string chosen = directoryPaths_[static_cast<std::size_t>(index)];
@@ -127,37 +127,36 @@ void PictureDialog::DirectoryListBox1Change() {
   if (!OpenDirectory(directory_)) directories_->SetItemIndex(IndexOf(directoryPaths_, directory_));
 }
 
-void PictureDialog::FormActivate() {
-  core::Settings& settings = clock_.Settings;
+void PictureDialog::Activated() {
+  const core::Settings& settings = clock_.Settings();
   ShowDrives();
   if (!SelectDrive(settings.DriveStr)) {
     std::string own = DriveOf(drivePaths_, NormalDirectory(places_.OwnDirectory));
-    settings.DriveStr = own.empty() ? "/" : own;
+    clock_.SetPictureDrive(own.empty() ? "/" : own);
     SelectDrive(settings.DriveStr);
   }
   if (!settings.DirectoryStr.empty() && !OpenDirectory(settings.DirectoryStr)) {
-    settings.DirectoryStr = places_.OwnDirectory;
+    clock_.SetPictureDirectory(places_.OwnDirectory);
     OpenDirectory(settings.DirectoryStr);
   }
 }
 
 void PictureDialog::RecordPlace() {
-  core::Settings& settings = clock_.Settings;
   std::string drive = Drive();
-  if (!drive.empty()) settings.DriveStr = drive;
-  if (!directory_.empty()) settings.DirectoryStr = directory_;
+  if (!drive.empty()) clock_.SetPictureDrive(drive);
+  if (!directory_.empty()) clock_.SetPictureDirectory(directory_);
 }
 
-void PictureDialog::FormClose() {
+void PictureDialog::Closed() {
   RecordPlace();
   form_->Hide();
 }
 
-void PictureDialog::FileListBox1DblClick() {
+void PictureDialog::FileDoubleClicked() {
   RecordPlace();
   int index = files_->ItemIndex();
   bool chosen = index >= 0 && index < static_cast<int>(fileNames_.size());
-  options_.Edit1().SetText(chosen ? JoinPath(directory_, fileNames_[static_cast<std::size_t>(index)]) : std::string());
+  options_.PicturePathBox().SetText(chosen ? JoinPath(directory_, fileNames_[static_cast<std::size_t>(index)]) : std::string());
   form_->Hide();
 }
 

@@ -8,7 +8,7 @@
 #include "dialogs/OptionsDialog.h"
 #include "dialogs/OptionsLayout.h"
 #include "platform/Form.h"
-#include "shell/ClockWindow.h"
+#include "shell/ClockModel.h"
 
 namespace dialogs {
 
@@ -26,7 +26,7 @@ struct BrowserPlaces {
 // close box. It reopens at the drive and directory of its last close or choice.
 class PictureDialog {
  public:
-  PictureDialog(shell::ClockWindow& clock, platform::WindowSystem& system, const DialogWindowSpec& window,
+  PictureDialog(shell::ClockModel& clock, platform::WindowSystem& system, const DialogWindowSpec& window,
                 OptionsDialog& options, BrowserPlaces places = BrowserPlaces::OfSystem());
   PictureDialog(const PictureDialog&) = delete;
   PictureDialog& operator=(const PictureDialog&) = delete;
@@ -34,18 +34,18 @@ class PictureDialog {
   platform::Form& Form() { return *form_; }
   void Show() { form_->Show(); }
 
-  platform::ListBox& DriveComboBox1() { return *drives_; }
-  platform::ListBox& DirectoryListBox1() { return *directories_; }
-  platform::ListBox& FileListBox1() { return *files_; }
+  platform::ListBox& DriveList() { return *drives_; }
+  platform::ListBox& DirectoryList() { return *directories_; }
+  platform::ListBox& FileList() { return *files_; }
   // The directory list's current directory, and the path of each of its items.
   const std::string& Directory() const { return directory_; }
   const std::vector<std::string>& DirectoryPaths() const { return directoryPaths_; }
   // The selected drive; empty when none.
   std::string Drive() const;
 
-  void FormActivate();
-  void FormClose();
-  void FileListBox1DblClick();
+  void Activated();
+  void Closed();
+  void FileDoubleClicked();
 
   // Shows path in the directory list and its bitmap files; false (and nothing changed) when
   // it is not an absolute path of a directory that can be read.
@@ -54,12 +54,12 @@ class PictureDialog {
  private:
   bool SelectDrive(const std::string& drive);
   std::string CurrentDirectoryOf(const std::string& drive) const;
-  void DriveComboBox1Change();
-  void DirectoryListBox1Change();
+  void DriveChosen();
+  void DirectoryChosen();
   void ShowDrives();
   void RecordPlace();
 
-  shell::ClockWindow& clock_;
+  shell::ClockModel& clock_;
   OptionsDialog& options_;
   BrowserPlaces places_;
   std::unique_ptr<platform::Form> form_;

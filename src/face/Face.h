@@ -1,10 +1,8 @@
 #pragma once
-#include <array>
-#include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "core/Color.h"
 #include "core/Settings.h"
 #include "face/FaceLayout.h"
 #include "platform/Form.h"
@@ -19,58 +17,50 @@ struct FaceWindow {
   platform::Image* Image1;
 };
 
-// The lamps and the whole face of a clock: lamp states and drawing, the PM lamp and colon dots,
-// the whole-face repaint with its background, size and shape.
+// The painter of a clock's face: draws the lamps, the PM lamp, the colon dots, the background,
+// size and shape that it is told to, with the colours and sizes of the settings it reads. It
+// holds no clock state; the clock model decides what is lit and when the face is repainted.
 class Face {
  public:
-  Face(const FaceLayout& layout, core::Settings& settings, platform::WindowSystem& system,
+  Face(const FaceLayout& layout, const core::Settings& settings, platform::WindowSystem& system,
        std::vector<FaceWindow> windows);
 
-  // Lamp state, column by column (index column * MatrixRows + row).
-  std::array<std::uint8_t, 36> LampStates{};
-  std::string PrevPattern = AllDark();
-  std::string PrevAmPm = "AM";
-  bool ColonPhase = false;
-  int StripHeight = 0;
-  // The stacking step of a strip repaint (the program's stacking mode).
-  std::function<void()> ApplyStackingMode;
+  // One lamp lit or dark; a column hidden while Seconds is off is not drawn.
+  void PaintLamp(int column, int row, bool lit);
+  void PaintPm(bool lit);
+  void PaintColons(core::Color color);
+  // The "PM" text under the PM lamp.
+  void PaintPmLabel();
+  // Moves windows that reach past the work area back onto it.
+  void KeepOnScreen();
 
-  static std::string AllDark() { return std::string(25, '0'); }
-
-  void SwitchLights(int column, int row);
-  void SwitchPM();
-  void Timer2Timer();
-  void RepaintForm();
-  void MapBackGround();
+  // The desktop behind the clock window's face (below a strip of stripHeight) copied into it.
+  void CopyDesktopBehind(int stripHeight);
   void DrawRoundRectRegion(platform::Form& window, const platform::Rect& rect);
-
-  // Sets PrevPattern to all '0' and switches every lamp dark in the lamp pass's order.
-  void BlankLamps(bool ascendingOnly = false);
   // Loads Picture into a window's image; a failure is reported in its message box.
   void LoadPicture(const FaceWindow& window);
   // Fills a window's face image with the background colour at its present size.
   void FillBackground(const FaceWindow& window);
-
+  // Strip pictures take their window's size, in the background colour.
+  void ResizeToWindow(const FaceWindow& window);
   // Sets the client size for the settings (the size step of shutdown, the repaint's size).
   void ApplyFaceSize(platform::Form& window);
+  // The whole of every face window to be painted again.
+  void InvalidateAll();
+
   void AddWindow(const FaceWindow& window) { windows_.push_back(window); }
+  const std::vector<FaceWindow>& Windows() const { return windows_; }
+  const FaceWindow& ClockWindow() const { return windows_.front(); }
+  const FaceLayout& Layout() const { return layout_; }
 
   int HighestRow() const;
-  bool Repainting() const { return repainting_; }
-  const std::vector<FaceWindow>& Windows() const { return windows_; }
   int LampSize() const;
 
  private:
-  void RepaintClockWindow();
-  void RepaintStrips();
-  void DrawPmLabel();
-  void KeepOnScreen();
-
   const FaceLayout& layout_;
-  core::Settings& settings_;
+  const core::Settings& settings_;
   platform::WindowSystem& system_;
   std::vector<FaceWindow> windows_;
-  bool repainting_ = false;
 };
 
 }  // namespace face

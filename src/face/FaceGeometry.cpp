@@ -56,7 +56,7 @@ Size FaceSize(const FaceLayout& layout, const core::Settings& settings) {
   }
   int width = RoundTenths(layout.WidthTenths[settings.Seconds ? 1 : 0][settings.PMLite ? 1 : 0], s);
   int height = RoundTenths(settings.Military == 3 ? layout.HeightTenths12 : layout.HeightTenths24, s);
-  if (layout.HeightAddsStrip && settings.UpperDisplay) height += StripPanelHeight;
+  if (layout.HasDigitalStrip && settings.UpperDisplay) height += StripPanelHeight;
   return {width, height};
 }
 

@@ -20,12 +20,11 @@ struct FaceLayout {
   bool HasPmLamp;
   int PmTenthsSecondsOn;   // PM lamp multiplier m, in tenths
   int PmTenthsSecondsOff;
-  bool HasColonDots;
+  bool HasColonDots;       // blinking colon dots, with their own one-second timer
   int WidthTenths[2][2];   // client width in tenths of S, by [Seconds][PMLite]
   int HeightTenths12;      // client height in tenths of S, Military 3
   int HeightTenths24;      // ... otherwise
-  bool HeightAddsStrip;    // the digital strip adds to the height while UpperDisplay is set
-  bool FixedPicture;       // the face picture is a fixed black square; else resized to the window
+  bool HasDigitalStrip;    // the time as text above the lamps while UpperDisplay is set
 };
 
 // The digital strip's height.

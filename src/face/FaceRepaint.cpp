@@ -13,13 +13,6 @@ namespace {
 // Strip pictures grow with the strip; a hand-edited size never makes a huge bitmap.
 constexpr int MaxFaceSide = 2048;
 
-// Clears the flag when the repaint ends, also by an exception.
-struct RepaintScope {
-  bool& flag;
-  explicit RepaintScope(bool& f) : flag(f) { flag = true; }
-  ~RepaintScope() { flag = false; }
-};
-
 }  // namespace
 
 void Face::DrawRoundRectRegion(platform::Form& window, const platform::Rect& rect) {
@@ -49,12 +42,18 @@ void Face::LoadPicture(const FaceWindow& window) {
   }
 }
 
-void Face::MapBackGround() {
-  const FaceWindow& clock = windows_.front();
+void Face::ResizeToWindow(const FaceWindow& window) {
+  const platform::Form& form = *window.Form;
+  window.Image1->Picture().Resize(std::min(form.ClientWidth(), MaxFaceSide), std::min(form.ClientHeight(), MaxFaceSide),
+                                  platform::ToRgb(settings_.Backgrnd));
+}
+
+void Face::CopyDesktopBehind(int stripHeight) {
+  const FaceWindow& clock = ClockWindow();
   platform::Form& form = *clock.Form;
   platform::Image& image = *clock.Image1;
-  platform::Rect area{form.Left(), form.Top() + StripHeight, form.Left() + image.Width(),
-                      form.Top() + StripHeight + image.Height()};
+  platform::Rect area{form.Left(), form.Top() + stripHeight, form.Left() + image.Width(),
+                      form.Top() + stripHeight + image.Height()};
   form.Hide();
   system_.Sync();
   platform::Bitmap copy = system_.CopyScreen(area);
@@ -63,42 +62,9 @@ void Face::MapBackGround() {
   image.Repaint();
 }
 
-void Face::RepaintForm() {
-  RepaintScope scope(repainting_);
-  if (layout_.Kind == LayoutKind::Strips)
-    RepaintStrips();
-  else
-    RepaintClockWindow();
-}
-
-void Face::RepaintClockWindow() {
-  const FaceWindow& clock = windows_.front();
-  platform::Form& form = *clock.Form;
-  platform::Image& image = *clock.Image1;
-
-  // Background, on the face as it is before this repaint resizes it.
-  if (settings_.Back == 2)
-    MapBackGround();
-  else if (settings_.Back == 0)
-    FillBackground(clock);
-  else if (settings_.Back == 1 && !settings_.Picture.empty())
-    LoadPicture(clock);
-
-  ApplyFaceSize(form);
-
-  form.SetWindowPos(platform::InsertAfter::Bottom, platform::SWP_NOMOVE);
-  DrawRoundRectRegion(form, form.ClientRect());
-  BlankLamps();
-  SwitchPM();
-  SwitchPM();
-  if (settings_.PMLite && layout_.HasPmLamp) DrawPmLabel();
-  image.Invalidate();
-  form.Invalidate(form.ClientRect());
-}
-
-void Face::DrawPmLabel() {
+void Face::PaintPmLabel() {
   int s = LampSize();
-  platform::Canvas& canvas = windows_.front().Image1->Canvas();
+  platform::Canvas& canvas = ClockWindow().Image1->Canvas();
   canvas.Font = platform::Font{"Unknown", std::max(1, s / 3), 0, 0x0000FF80, false};
   canvas.BrushColor = core::clBlack;
   canvas.Brush = platform::BrushStyle::Solid;
@@ -107,25 +73,7 @@ void Face::DrawPmLabel() {
   canvas.TextOut(left + (s - width) / 2, 2 * s + 1, "PM");
 }
 
-void Face::RepaintStrips() {
-  if (settings_.Back == 0)
-    for (const FaceWindow& window : windows_) FillBackground(window);
-  bool loading = settings_.Back == 1 && !settings_.Picture.empty();
-  if (loading)
-    for (const FaceWindow& window : windows_) LoadPicture(window);
-
-  for (const FaceWindow& window : windows_) ApplyFaceSize(*window.Form);
-  for (const FaceWindow& window : windows_) {
-    platform::Form& form = *window.Form;
-    if (settings_.Back != 1) {
-      platform::Bitmap& picture = window.Image1->Picture();
-      picture.Resize(std::min(form.ClientWidth(), MaxFaceSide), std::min(form.ClientHeight(), MaxFaceSide),
-                     platform::ToRgb(settings_.Backgrnd));
-    }
-  }
-  if (ApplyStackingMode) ApplyStackingMode();
-  for (const FaceWindow& window : windows_) DrawRoundRectRegion(*window.Form, window.Form->ClientRect());
-  BlankLamps();
+void Face::InvalidateAll() {
   for (const FaceWindow& window : windows_) {
     window.Image1->Invalidate();
     window.Form->Invalidate(window.Form->ClientRect());

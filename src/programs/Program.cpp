@@ -1,35 +1,36 @@
 #include "programs/Program.h"
 
 #include "programs/Layouts.h"
+#include "shell/MakeClock.h"
 
 namespace programs {
 
 Program::Program(const shell::ProgramTable& table, platform::WindowSystem& system, core::Store& store)
     : system_(system) {
   const dialogs::OptionsLayout& layout = OptionsLayoutFor(table);
-  clock_ = std::make_unique<shell::ClockWindow>(table, system, store);
+  clock_ = shell::MakeClock(table, system, store);
   options_ = std::make_unique<dialogs::OptionsDialog>(*clock_, system, layout);
-  if (!layout.BrowseWithFileDialog) {
+  if (layout.Browser.Name) {
     picture_ = std::make_unique<dialogs::PictureDialog>(*clock_, system, layout.Browser, *options_);
-    options_->ShowBrowser = [this] { picture_->Show(); };
+    options_->SetBrowser([this] { picture_->Show(); });
   }
   // "EXIT" is the normal end: the loop stops and the windows are destroyed after it.
-  options_->OnExit = [this] { system_.Quit(); };
-  clock_->ShowOptions = [this] { options_->Show(); };
+  options_->SetExitAction([this] { system_.Quit(); });
+  clock_->SetOptionsShower([this] { options_->Show(); });
   // Closing the main window ends the loop; the windows are destroyed after it.
-  clock_->Form1().OnClose = [this] { system_.Quit(); };
+  clock_->ClockForm().OnClose = [this] { system_.Quit(); };
 }
 
 Program::~Program() { Finish(); }
 
-void Program::Start() { clock_->Form1().Show(); }
+void Program::Start() { clock_->ClockForm().Show(); }
 
 int Program::Finish() {
   if (finished_) return status_;
   finished_ = true;
-  if (options_) options_->ShowBrowser = nullptr;
+  if (options_) options_->SetBrowser(nullptr);
   picture_.reset();
-  clock_->ShowOptions = nullptr;
+  clock_->SetOptionsShower(nullptr);
   options_.reset();
   status_ = clock_->Shutdown() ? 0 : 1;
   return status_;

@@ -5,7 +5,7 @@
 #include "dialogs/OptionsDialog.h"
 #include "dialogs/PictureDialog.h"
 #include "platform/WindowSystem.h"
-#include "shell/ClockWindow.h"
+#include "shell/ClockModel.h"
 #include "shell/ProgramTable.h"
 
 namespace programs {
@@ -16,7 +16,7 @@ class Program {
   Program(const shell::ProgramTable& table, platform::WindowSystem& system, core::Store& store);
   ~Program();
 
-  shell::ClockWindow& Clock() { return *clock_; }
+  shell::ClockModel& Clock() { return *clock_; }
   dialogs::OptionsDialog& Options() { return *options_; }
   dialogs::PictureDialog* Picture() { return picture_.get(); }
 
@@ -28,7 +28,7 @@ class Program {
 
  private:
   platform::WindowSystem& system_;
-  std::unique_ptr<shell::ClockWindow> clock_;
+  std::unique_ptr<shell::ClockModel> clock_;
   std::unique_ptr<dialogs::OptionsDialog> options_;
   std::unique_ptr<dialogs::PictureDialog> picture_;
   bool finished_ = false;

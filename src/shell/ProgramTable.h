@@ -40,14 +40,9 @@ struct ProgramTable {
   std::span<const core::WriteSpec> Writes;
   core::CutTable Cuts;
   face::FaceLayout Face;
-  int TickInterval;              // Timer1, ms
-  bool ColonTimer;               // Timer2 drives the colon dots
-  bool SetupOnActivate;          // the set-up runs at the first activation (strip windows)
-  bool StripPanel;               // the clock window has the strip panel Panel1
-  bool DigitalStrip;             // Panel1 shows the time and follows UpperDisplay
-  bool RepaintOnClearRelease;    // a left release repaints while the background is the screen copy
+  int TickInterval;  // the tick timer, ms
   WindowPlace ClockWindow;
-  std::span<const StripPlace> StripWindows;  // further strip windows (minutes, seconds)
+  std::span<const StripPlace> StripWindows;  // the strip clock's minutes and seconds strips
 };
 
 }  // namespace shell

@@ -1,41 +1,35 @@
 #pragma once
-#include <cstdint>
 #include <memory>
 
-#include "core/Settings.h"
 #include "platform/Form.h"
+#include "platform/WindowSystem.h"
 #include "shell/ProgramTable.h"
 #include "shell/WindowDrag.h"
 
 namespace shell {
 
-// A minutes or seconds strip: drags itself, shows the options window, and records its place
-// in the settings when it is destroyed.
+// A minutes or seconds strip of the strip clock: its window, face image and drag, and the
+// settings that hold its place.
 class StripWindow {
  public:
-  StripWindow(platform::WindowSystem& system, const char* className, const WindowPlace& place,
-              platform::Point& dragOrigin, const bool& moveable, std::function<void()> showOptions,
-              std::int32_t& top, std::int32_t& left);
+  StripWindow(platform::WindowSystem& system, const char* className, const StripPlace& place,
+              platform::Point& dragOrigin, const bool& moveable);
 
   platform::Form& Form() { return *form_; }
-  platform::Image& Image1() { return *image1_; }
-  bool Dragging = false;
-
-  void Panel1MouseDown(const platform::MouseEvent& event) { drag_.MouseDown(event); }
-  void Panel1MouseMove(const platform::MouseEvent& event) { drag_.MouseMove(event); }
-  void Panel1MouseUp(const platform::MouseEvent& event) { drag_.MouseUp(event); }
+  platform::Image& FaceImage() { return *image_; }
+  WindowDrag& Drag() { return drag_; }
+  const StripPlace& Place() const { return place_; }
 
   // Takes the place held in the settings (first activation of the hours strip).
-  void PlaceFromSettings();
-  // Records the window's place; a strip that was never placed keeps the stored one.
-  void FormDestroy();
+  void PlaceFrom(const core::Settings& settings);
+  // Whether the strip took its place from the settings; one never placed keeps the stored one.
+  bool Placed() const { return placed_; }
 
  private:
   std::unique_ptr<platform::Form> form_;
-  platform::Image* image1_;
+  platform::Image* image_;
   WindowDrag drag_;
-  std::int32_t& top_;
-  std::int32_t& left_;
+  const StripPlace& place_;
   bool placed_ = false;
 };
 

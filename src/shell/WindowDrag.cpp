@@ -2,27 +2,25 @@
 
 namespace shell {
 
-void WindowDrag::MouseDown(const platform::MouseEvent& event) {
-  if (event.Button == platform::MouseButton::Left) Dragging = true;
-  if (event.Button == platform::MouseButton::Right && ShowOptions) ShowOptions();
+void WindowDrag::MousePressed(const platform::MouseEvent& event) {
+  if (event.Button == platform::MouseButton::Left) dragging_ = true;
   // Any press during a drag takes a fresh origin (the middle button does only this).
-  if (Dragging) DragOrigin = event.Screen;
+  if (dragging_) origin_ = event.Screen;
 }
 
-void WindowDrag::MouseMove(const platform::MouseEvent& event) {
-  if (!Dragging || !Moveable) return;
+void WindowDrag::MouseMoved(const platform::MouseEvent& event) {
+  if (!dragging_ || !moveable_) return;
   platform::Point p = event.Screen;
-  if (p.X != DragOrigin.X || p.Y != DragOrigin.Y) {
-    Window.SetLeft(Window.Left() + (p.X - DragOrigin.X));
-    Window.SetTop(Window.Top() + (p.Y - DragOrigin.Y));
+  if (p.X != origin_.X || p.Y != origin_.Y) {
+    window_.SetLeft(window_.Left() + (p.X - origin_.X));
+    window_.SetTop(window_.Top() + (p.Y - origin_.Y));
   }
-  DragOrigin = p;
+  origin_ = p;
 }
 
-bool WindowDrag::MouseUp(const platform::MouseEvent& event) {
+bool WindowDrag::MouseReleased(const platform::MouseEvent& event) {
   bool left = event.Button == platform::MouseButton::Left;
-  if (left) Dragging = false;
-  if (event.Button == platform::MouseButton::Right && ShowOptions) ShowOptions();
+  if (left) dragging_ = false;
   return left;
 }
 

@@ -1,24 +1,27 @@
 #pragma once
-#include <functional>
-
 #include "platform/Control.h"
 #include "platform/Form.h"
 
 namespace shell {
 
-// The mouse handling that every clock and strip window shares: a left drag moves the window
-// by exactly the pointer's movement on the screen, the right button shows the options window.
-struct WindowDrag {
-  platform::Form& Window;
-  bool& Dragging;
-  platform::Point& DragOrigin;
-  const bool& Moveable;
-  std::function<void()> ShowOptions;
+// A left drag of one lamp window: it moves by exactly the pointer's movement on the screen.
+// The windows of a clock share one drag origin and the Moveable setting.
+class WindowDrag {
+ public:
+  WindowDrag(platform::Form& window, platform::Point& origin, const bool& moveable)
+      : window_(window), origin_(origin), moveable_(moveable) {}
 
-  void MouseDown(const platform::MouseEvent& event);
-  void MouseMove(const platform::MouseEvent& event);
+  void MousePressed(const platform::MouseEvent& event);
+  void MouseMoved(const platform::MouseEvent& event);
   // True when the left button was released.
-  bool MouseUp(const platform::MouseEvent& event);
+  bool MouseReleased(const platform::MouseEvent& event);
+  bool Dragging() const { return dragging_; }
+
+ private:
+  platform::Form& window_;
+  platform::Point& origin_;
+  const bool& moveable_;
+  bool dragging_ = false;
 };
 
 }  // namespace shell

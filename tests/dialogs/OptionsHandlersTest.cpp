@@ -25,19 +25,19 @@ TEST(OptionsCheckBoxes, EachSetsItsSettingAndRepaintsAsListed) {
     bool core::Settings::*Setting;
     int RepaintsWhenShown;
   } cases[] = {
-      {&programs::LumatickTable, "CheckBox3", &core::Settings::Moveable, 0},
-      {&programs::LumatickTable, "CheckBox2", &core::Settings::Seconds, 1},
-      {&programs::LumatickTable, "CheckBox5", &core::Settings::PMLite, 1},
-      {&programs::LumatickTable, "CheckBox4", &core::Settings::Colons, 1},
-      {&programs::LumatickTable, "CheckBox7", &core::Settings::LeastTop, 1},
-      {&programs::LumatickTable, "CheckBox8", &core::Settings::Hide, 0},
-      {&programs::Lumatick2Table, "CheckBox5", &core::Settings::PMLite, 1},
-      {&programs::Lumatick2Table, "CheckBox2", &core::Settings::Seconds, 1},
-      {&programs::Lumatick3Table, "CheckBox5", &core::Settings::Vertical, 1},
-      {&programs::Lumatick3Table, "CheckBox2", &core::Settings::Seconds, 1},
-      {&programs::Lumatick3Table, "CheckBox7", &core::Settings::LeastTop, 1},
-      {&programs::Lumatick3Table, "CheckBox3", &core::Settings::Moveable, 0},
-      {&programs::Lumatick3Table, "CheckBox8", &core::Settings::Hide, 0},
+      {&programs::LumatickTable, "MoveableBox", &core::Settings::Moveable, 0},
+      {&programs::LumatickTable, "SecondsBox", &core::Settings::Seconds, 1},
+      {&programs::LumatickTable, "PmLightBox", &core::Settings::PMLite, 1},
+      {&programs::LumatickTable, "ColonsBox", &core::Settings::Colons, 1},
+      {&programs::LumatickTable, "LeastTopBox", &core::Settings::LeastTop, 1},
+      {&programs::LumatickTable, "HideBox", &core::Settings::Hide, 0},
+      {&programs::Lumatick2Table, "PmLightBox", &core::Settings::PMLite, 1},
+      {&programs::Lumatick2Table, "SecondsBox", &core::Settings::Seconds, 1},
+      {&programs::Lumatick3Table, "VerticalBox", &core::Settings::Vertical, 1},
+      {&programs::Lumatick3Table, "SecondsBox", &core::Settings::Seconds, 1},
+      {&programs::Lumatick3Table, "LeastTopBox", &core::Settings::LeastTop, 1},
+      {&programs::Lumatick3Table, "MoveableBox", &core::Settings::Moveable, 0},
+      {&programs::Lumatick3Table, "HideBox", &core::Settings::Hide, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Table->Name) + " " + c.Box);
@@ -49,7 +49,7 @@ TEST(OptionsCheckBoxes, EachSetsItsSettingAndRepaintsAsListed) {
     for (int click = 0; click < 2; ++click) {
       run.system.ClearCalls();
       Toggle(box);
-      EXPECT_EQ(run.Clock().Settings.*c.Setting, box.Checked());
+      EXPECT_EQ(run.Clock().Settings().*c.Setting, box.Checked());
       EXPECT_EQ(Repaints(run.system), c.RepaintsWhenShown);
     }
   }
@@ -60,9 +60,9 @@ TEST(OptionsCheckBoxes, StripClockRepaintsOnlyWhileTheWindowIsShown) {
   RunningProgram run(programs::Lumatick3Table, config);
   run.StartAndRun(1000);
   run.system.ClearCalls();
-  auto& seconds = OptionsWidget<platform::CheckBox>(*run.program, "CheckBox2");
+  auto& seconds = OptionsWidget<platform::CheckBox>(*run.program, "SecondsBox");
   Toggle(seconds);
-  EXPECT_FALSE(run.Clock().Settings.Seconds);
+  EXPECT_FALSE(run.Clock().Settings().Seconds);
   EXPECT_EQ(Repaints(run.system), 0);
   run.program->Options().Show();
   Toggle(seconds);
@@ -73,27 +73,27 @@ TEST(OptionsCheckBoxes, HideTakesTheTaskbarEntryAwayAndBack) {
   TempConfig config;
   RunningProgram run(programs::LumatickTable, config);
   run.StartAndRun(1000);
-  auto& hide = OptionsWidget<platform::CheckBox>(*run.program, "CheckBox8");
+  auto& hide = OptionsWidget<platform::CheckBox>(*run.program, "HideBox");
   hide.SetChecked(true);
-  EXPECT_TRUE(run.Clock().Form1().SkipTaskbar());
-  EXPECT_TRUE(run.Clock().Form1().Visible());
+  EXPECT_TRUE(run.Clock().ClockForm().SkipTaskbar());
+  EXPECT_TRUE(run.Clock().ClockForm().Visible());
   hide.SetChecked(false);
-  EXPECT_FALSE(run.Clock().Form1().SkipTaskbar());
+  EXPECT_FALSE(run.Clock().ClockForm().SkipTaskbar());
 }
 
 TEST(OptionsCheckBoxes, MilitarySwitchesBetween3And4AndRepaints) {
   TempConfig config;
   RunningProgram run(programs::LumatickTable, config);
   run.StartAndRun(1000);
-  ASSERT_EQ(run.Clock().Settings.Military, 3);
-  auto& military = OptionsWidget<platform::CheckBox>(*run.program, "CheckBox6");
+  ASSERT_EQ(run.Clock().Settings().Military, 3);
+  auto& military = OptionsWidget<platform::CheckBox>(*run.program, "MilitaryBox");
   run.system.ClearCalls();
   military.SetChecked(true);
-  EXPECT_EQ(run.Clock().Settings.Military, 4);
-  EXPECT_EQ(run.Clock().Form1().ClientHeight(), 88 + 17);  // 24-hour face: Round(5.5 x 16) plus the strip
+  EXPECT_EQ(run.Clock().Settings().Military, 4);
+  EXPECT_EQ(run.Clock().ClockForm().ClientHeight(), 88 + 17);  // 24-hour face: Round(5.5 x 16) plus the strip
   military.SetChecked(false);
-  EXPECT_EQ(run.Clock().Settings.Military, 3);
-  EXPECT_EQ(run.Clock().Form1().ClientHeight(), 72 + 17);
+  EXPECT_EQ(run.Clock().Settings().Military, 3);
+  EXPECT_EQ(run.Clock().ClockForm().ClientHeight(), 72 + 17);
   EXPECT_EQ(Repaints(run.system), 2);
 }
 
@@ -102,24 +102,24 @@ TEST(OptionsUpperTime, HidesAndShowsTheStripAndKeepsItsFont) {
   RunningProgram run(programs::LumatickTable, config);
   run.StartAndRun(1000);
   run.program->Options().Show();
-  platform::Panel& strip = *run.Clock().Panel1();
+  platform::Panel& strip = *run.StripPanel();
   const platform::Font startFont = strip.Font();
   EXPECT_EQ(startFont.Name, "Unknown");
-  auto& upper = OptionsWidget<platform::CheckBox>(*run.program, "CheckBox1");
+  auto& upper = OptionsWidget<platform::CheckBox>(*run.program, "UpperTimeBox");
 
   run.system.ClearCalls();
   upper.SetChecked(false);
-  EXPECT_FALSE(run.Clock().Settings.UpperDisplay);
+  EXPECT_FALSE(run.Clock().Settings().UpperDisplay);
   EXPECT_FALSE(strip.Visible());
-  EXPECT_EQ(run.Face().StripHeight, 0);
-  EXPECT_EQ(run.Clock().Form1().ClientHeight(), 72);
+  EXPECT_EQ(run.OneWindow().StripHeight(), 0);
+  EXPECT_EQ(run.Clock().ClockForm().ClientHeight(), 72);
   EXPECT_EQ(Repaints(run.system), 1);
 
   upper.SetChecked(true);
-  EXPECT_TRUE(run.Clock().Settings.UpperDisplay);
+  EXPECT_TRUE(run.Clock().Settings().UpperDisplay);
   EXPECT_TRUE(strip.Visible());
-  EXPECT_EQ(run.Face().StripHeight, 17);
-  EXPECT_EQ(run.Clock().Form1().ClientHeight(), 89);
+  EXPECT_EQ(run.OneWindow().StripHeight(), 17);
+  EXPECT_EQ(run.Clock().ClockForm().ClientHeight(), 89);
   EXPECT_EQ(strip.Font(), startFont);
   EXPECT_EQ(Repaints(run.system), 2);
 }
@@ -130,9 +130,9 @@ TEST(OptionsUpperTime, StripHiddenAtStartUpComesBackInItsDesignFont) {
   RunningProgram run(programs::LumatickTable, config);
   run.StartAndRun(1000);
   run.program->Options().Show();
-  OptionsWidget<platform::CheckBox>(*run.program, "CheckBox1").SetChecked(true);
-  const platform::Font& font = run.Clock().Panel1()->Font();
-  EXPECT_TRUE(run.Clock().Panel1()->Visible());
+  OptionsWidget<platform::CheckBox>(*run.program, "UpperTimeBox").SetChecked(true);
+  const platform::Font& font = run.StripPanel()->Font();
+  EXPECT_TRUE(run.StripPanel()->Visible());
   EXPECT_EQ(font.Name, "MS Sans Serif");
   EXPECT_EQ(font.PixelHeight, 11);
 }
@@ -142,9 +142,9 @@ TEST(OptionsUpperTime, WhileTheWindowIsHiddenOnlyRepaints) {
   RunningProgram run(programs::LumatickTable, config);
   run.StartAndRun(1000);
   run.system.ClearCalls();
-  OptionsWidget<platform::CheckBox>(*run.program, "CheckBox1").SetChecked(false);
-  EXPECT_TRUE(run.Clock().Settings.UpperDisplay);
-  EXPECT_TRUE(run.Clock().Panel1()->Visible());
+  OptionsWidget<platform::CheckBox>(*run.program, "UpperTimeBox").SetChecked(false);
+  EXPECT_TRUE(run.Clock().Settings().UpperDisplay);
+  EXPECT_TRUE(run.StripPanel()->Visible());
   EXPECT_EQ(Repaints(run.system), 1);
 }
 
@@ -152,36 +152,36 @@ TEST(OptionsSize, TypedNumbersHoldUntilTheBoxLosesTheFocus) {
   TempConfig config;
   RunningProgram run(programs::LumatickTable, config);
   run.StartAndRun(1000);
-  auto& size = OptionsWidget<platform::SpinEdit>(*run.program, "SpinEdit7");
+  auto& size = OptionsWidget<platform::SpinEdit>(*run.program, "LampSizeBox");
   run.system.ClearCalls();
   size.SetText("40");
-  EXPECT_EQ(run.Clock().Settings.LEDSize, 40);
+  EXPECT_EQ(run.Clock().Settings().LEDSize, 40);
   size.FocusLost();
   EXPECT_EQ(size.Text(), "32");
-  EXPECT_EQ(run.Clock().Settings.LEDSize, 32);
+  EXPECT_EQ(run.Clock().Settings().LEDSize, 32);
   size.SetText("ab");
-  EXPECT_EQ(run.Clock().Settings.LEDSize, 4);
+  EXPECT_EQ(run.Clock().Settings().LEDSize, 4);
   size.SetText("99999999999");
-  EXPECT_EQ(run.Clock().Settings.LEDSize, 4);
+  EXPECT_EQ(run.Clock().Settings().LEDSize, 4);
   size.SetText("20");
   size.Step(1);
-  EXPECT_EQ(run.Clock().Settings.LEDSize, 21);
+  EXPECT_EQ(run.Clock().Settings().LEDSize, 21);
   // A new size shows at the next repaint, not before.
   EXPECT_EQ(Repaints(run.system), 0);
   run.system.Advance(2000);
-  EXPECT_EQ(run.Clock().Form1().ClientWidth(), 136);
+  EXPECT_EQ(run.Clock().ClockForm().ClientWidth(), 136);
 }
 
 TEST(OptionsSize, StripClockTakesChangesOnlyWhileShown) {
   TempConfig config;
   RunningProgram run(programs::Lumatick3Table, config);
   run.StartAndRun(1000);
-  auto& size = OptionsWidget<platform::SpinEdit>(*run.program, "SpinEdit7");
+  auto& size = OptionsWidget<platform::SpinEdit>(*run.program, "LampSizeBox");
   size.SetText("20");
-  EXPECT_EQ(run.Clock().Settings.LEDSize, 16);
+  EXPECT_EQ(run.Clock().Settings().LEDSize, 16);
   run.program->Options().Show();
   size.SetText("24");
-  EXPECT_EQ(run.Clock().Settings.LEDSize, 24);
+  EXPECT_EQ(run.Clock().Settings().LEDSize, 24);
 }
 
 TEST(OptionsRestore, BringsBackTheDefaultColoursAndSizeOnly) {
@@ -189,17 +189,19 @@ TEST(OptionsRestore, BringsBackTheDefaultColoursAndSizeOnly) {
   RunningProgram run(programs::LumatickTable, config);
   run.StartAndRun(1000);
   programs::Program& program = *run.program;
-  core::Settings& settings = run.Clock().Settings;
-  settings.Backgrnd = settings.LedOnIn = settings.LedOnOut = settings.LedOffIn = settings.LedOffOut =
-      settings.HighLightOn = settings.HighLightOff = 0x00123456;
-  OptionsWidget<platform::SpinEdit>(program, "SpinEdit7").SetText("27");
-  OptionsWidget<platform::RadioGroup>(program, "RadioGroup2").SetItemIndex(1);
-  OptionsWidget<platform::EditBox>(program, "Edit1").SetText("/tmp/face.bmp");
-  OptionsWidget<platform::CheckBox>(program, "CheckBox2").SetChecked(false);
-  OptionsWidget<platform::RadioGroup>(program, "RadioGroup1").SetItemIndex(0);
+  const core::Settings& settings = run.Clock().Settings();
+  for (core::Color core::Settings::*colour :
+       {&core::Settings::Backgrnd, &core::Settings::LedOnIn, &core::Settings::LedOnOut, &core::Settings::LedOffIn,
+        &core::Settings::LedOffOut, &core::Settings::HighLightOn, &core::Settings::HighLightOff})
+    run.Clock().SetColour(colour, 0x00123456);
+  OptionsWidget<platform::SpinEdit>(program, "LampSizeBox").SetText("27");
+  OptionsWidget<platform::RadioGroup>(program, "BackgroundGroup").SetItemIndex(1);
+  OptionsWidget<platform::EditBox>(program, "PicturePathBox").SetText("/tmp/face.bmp");
+  OptionsWidget<platform::CheckBox>(program, "SecondsBox").SetChecked(false);
+  OptionsWidget<platform::RadioGroup>(program, "StackingGroup").SetItemIndex(0);
   run.system.ClearCalls();
 
-  OptionsWidget<platform::Button>(program, "Panel6").Click();
+  OptionsWidget<platform::Button>(program, "RestoreButton").Click();
   EXPECT_EQ(settings.Backgrnd, 0x00000000u);
   EXPECT_EQ(settings.LedOnIn, 0x000000FFu);
   EXPECT_EQ(settings.LedOnOut, 0x00000080u);
@@ -208,7 +210,7 @@ TEST(OptionsRestore, BringsBackTheDefaultColoursAndSizeOnly) {
   EXPECT_EQ(settings.HighLightOn, 0x00FFFFFFu);
   EXPECT_EQ(settings.HighLightOff, 0x00C0C0C0u);
   EXPECT_EQ(settings.LEDSize, 16);
-  EXPECT_EQ(OptionsWidget<platform::SpinEdit>(program, "SpinEdit7").Text(), "16");
+  EXPECT_EQ(OptionsWidget<platform::SpinEdit>(program, "LampSizeBox").Text(), "16");
   EXPECT_EQ(Repaints(run.system), 1);
   EXPECT_EQ(settings.Back, 1);
   EXPECT_EQ(settings.Picture, "/tmp/face.bmp");
@@ -227,15 +229,15 @@ TEST(OptionsRedraw, BlanksTheLampsWithTheTickStoppedAndRepaints) {
     RunningProgram run(*c.Table, config);
     run.StartAndRun(2500);  // past the first tick's whole-face repaint
     run.program->Options().Show();
-    const auto& states = run.Face().LampStates;
+    const auto& states = run.Clock().LampStates();
     ASSERT_NE(std::count(states.begin(), states.end(), 1), 0);
-    run.Clock().Timer1().SetEnabled(false);
+    run.Clock().TickTimer().SetEnabled(false);
     run.system.ClearCalls();
 
-    OptionsWidget<platform::Button>(*run.program, "Panel7").Click();
+    OptionsWidget<platform::Button>(*run.program, "RedrawButton").Click();
     EXPECT_EQ(std::count(states.begin(), states.end(), 1), 0);
-    EXPECT_EQ(run.Face().PrevPattern, std::string(25, '0'));
-    EXPECT_TRUE(run.Clock().Timer1().Enabled());
+    EXPECT_EQ(run.Clock().PrevPattern(), std::string(25, '0'));
+    EXPECT_TRUE(run.Clock().TickTimer().Enabled());
     EXPECT_EQ(Repaints(run.system), c.Repaints);
     // The next tick lights the lamps of the time again.
     run.system.Advance(1100);
@@ -247,14 +249,14 @@ TEST(OptionsZOrder, AppliesTheChosenModeWithoutARepaint) {
   TempConfig config;
   RunningProgram run(programs::LumatickTable, config);
   run.StartAndRun(1000);
-  auto& group = OptionsWidget<platform::RadioGroup>(*run.program, "RadioGroup1");
+  auto& group = OptionsWidget<platform::RadioGroup>(*run.program, "StackingGroup");
   run.system.ClearCalls();
   group.SetItemIndex(0);
-  EXPECT_EQ(run.Clock().Settings.OnTop, 0);
+  EXPECT_EQ(run.Clock().Settings().OnTop, 0);
   EXPECT_EQ(run.system.CallsOf("Form1"), (std::vector<std::string>{"Restack(TopMost)"}));
   run.system.ClearCalls();
   group.SetItemIndex(2);
-  EXPECT_EQ(run.Clock().Settings.OnTop, 2);
+  EXPECT_EQ(run.Clock().Settings().OnTop, 2);
   EXPECT_EQ(run.system.CallsOf("Form1"), (std::vector<std::string>{"Restack(NoTopMost)", "Restack(Bottom)"}));
 }
 
@@ -263,10 +265,10 @@ TEST(OptionsBackground, ModeAndPathChangeNothingUntilTheNextRepaint) {
   RunningProgram run(programs::LumatickTable, config);
   run.StartAndRun(1000);
   run.system.ClearCalls();
-  OptionsWidget<platform::RadioGroup>(*run.program, "RadioGroup2").SetItemIndex(2);
-  OptionsWidget<platform::EditBox>(*run.program, "Edit1").SetText("/no/such/picture.bmp");
-  EXPECT_EQ(run.Clock().Settings.Back, 2);
-  EXPECT_EQ(run.Clock().Settings.Picture, "/no/such/picture.bmp");
+  OptionsWidget<platform::RadioGroup>(*run.program, "BackgroundGroup").SetItemIndex(2);
+  OptionsWidget<platform::EditBox>(*run.program, "PicturePathBox").SetText("/no/such/picture.bmp");
+  EXPECT_EQ(run.Clock().Settings().Back, 2);
+  EXPECT_EQ(run.Clock().Settings().Picture, "/no/such/picture.bmp");
   EXPECT_EQ(Repaints(run.system), 0);
   EXPECT_TRUE(run.system.Messages().empty());
 }
@@ -278,22 +280,22 @@ TEST(OptionsColours, EachButtonOffersItsColourAndTakesTheChoice) {
     core::Color Stored;
     const char* Preset;
   } cases[] = {
-      {"Button2", &core::Settings::LedOnIn, core::clRed, "ChooseColor($000000FF)"},
-      {"Button3", &core::Settings::LedOffIn, 0x00000055, "ChooseColor($00000055)"},
-      {"Button4", &core::Settings::LedOnOut, core::clMaroon, "ChooseColor($00000080)"},
-      {"Button5", &core::Settings::LedOffOut, 0x00332211, "ChooseColor($00332211)"},
-      {"Button6", &core::Settings::HighLightOn, core::clWhite, "ChooseColor($00FFFFFF)"},
-      {"Button7", &core::Settings::HighLightOff, core::clSilver, "ChooseColor($00C0C0C0)"},
+      {"LedOnInButton", &core::Settings::LedOnIn, core::clRed, "ChooseColor($000000FF)"},
+      {"LedOffInButton", &core::Settings::LedOffIn, 0x00000055, "ChooseColor($00000055)"},
+      {"LedOnOutButton", &core::Settings::LedOnOut, core::clMaroon, "ChooseColor($00000080)"},
+      {"LedOffOutButton", &core::Settings::LedOffOut, 0x00332211, "ChooseColor($00332211)"},
+      {"HighlightOnButton", &core::Settings::HighLightOn, core::clWhite, "ChooseColor($00FFFFFF)"},
+      {"HighlightOffButton", &core::Settings::HighLightOff, core::clSilver, "ChooseColor($00C0C0C0)"},
       // A system colour is offered as the colour it draws (button face: grey C0C0C0).
-      {"Button8", &core::Settings::Backgrnd, core::clBtnFace, "ChooseColor($00C0C0C0)"},
+      {"BackgroundColourButton", &core::Settings::Backgrnd, core::clBtnFace, "ChooseColor($00C0C0C0)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Button);
     TempConfig config;
     RunningProgram run(programs::LumatickTable, config);
     run.StartAndRun(1000);
-    core::Settings& settings = run.Clock().Settings;
-    settings.*c.Setting = c.Stored;
+    const core::Settings& settings = run.Clock().Settings();
+    run.Clock().SetColour(c.Setting, c.Stored);
     auto& button = OptionsWidget<platform::Button>(*run.program, c.Button);
 
     run.system.OnChooseColor = nullptr;  // cancelled
@@ -319,10 +321,10 @@ TEST(OptionsExit, SavesTheSettingsExactlyAsANormalShutdown) {
     TempConfig config;
     RunningProgram run(programs::LumatickTable, config);
     run.StartAndRun(1000);
-    OptionsWidget<platform::SpinEdit>(*run.program, "SpinEdit7").SetText("20");
-    OptionsWidget<platform::CheckBox>(*run.program, "CheckBox6").SetChecked(true);
+    OptionsWidget<platform::SpinEdit>(*run.program, "LampSizeBox").SetText("20");
+    OptionsWidget<platform::CheckBox>(*run.program, "MilitaryBox").SetChecked(true);
     if (exitButton) {
-      OptionsWidget<platform::Button>(*run.program, "Panel5").Click();
+      OptionsWidget<platform::Button>(*run.program, "ExitButton").Click();
       EXPECT_TRUE(run.system.QuitRequested());
     }
     EXPECT_EQ(run.program->Finish(), 0);
@@ -341,12 +343,12 @@ TEST(OptionsHelp, OpensTheProgramsPageAtItsContents) {
     TempConfig config;
     RunningProgram run(*table, config);
     std::string page, anchor;
-    run.program->Options().OpenHelp = [&](const std::string& p, const std::string& a) {
+    run.program->Options().SetHelpOpener([&](const std::string& p, const std::string& a) {
       page = p;
       anchor = a;
       return true;
-    };
-    OptionsWidget<platform::Button>(*run.program, "BitBtn1").Click();
+    });
+    OptionsWidget<platform::Button>(*run.program, "HelpButton").Click();
     EXPECT_EQ(page, platform::OwnDirectory() + "/" + table->Name + ".html");
     EXPECT_EQ(anchor, "Contents");
     EXPECT_TRUE(run.system.Messages().empty());
@@ -356,8 +358,8 @@ TEST(OptionsHelp, OpensTheProgramsPageAtItsContents) {
 TEST(OptionsHelp, APageThatCannotBeOpenedIsReported) {
   TempConfig config;
   RunningProgram run(programs::Lumatick2Table, config);
-  run.program->Options().OpenHelp = [](const std::string&, const std::string&) { return false; };
-  OptionsWidget<platform::Button>(*run.program, "BitBtn1").Click();
+  run.program->Options().SetHelpOpener([](const std::string&, const std::string&) { return false; });
+  OptionsWidget<platform::Button>(*run.program, "HelpButton").Click();
   ASSERT_EQ(run.system.Messages().size(), 1u);
   EXPECT_NE(run.system.Messages()[0].find("Lumatick2.html"), std::string::npos);
   EXPECT_TRUE(run.system.Errors().empty());
@@ -382,23 +384,23 @@ TEST(OptionsDialogFont, SmallFontsSwitchesEveryControlAndActivationAppliesItAgai
   dialogs::OptionsDialog& options = run.program->Options();
   options.Show();
   auto fontOf = [&](const char* name) { return options.Form().FindWidget(name)->Look().Font; };
-  OptionsWidget<platform::CheckBox>(*run.program, "CheckBox1").SetChecked(true);
-  EXPECT_TRUE(run.Clock().Settings.SmallFont);
+  OptionsWidget<platform::CheckBox>(*run.program, "SmallFontsBox").SetChecked(true);
+  EXPECT_TRUE(run.Clock().Settings().SmallFont);
   for (const auto& widget : options.Form().Widgets()) {
     EXPECT_EQ(widget->Look().Font.Name, "SERIFE.FON") << widget->Name();
     EXPECT_EQ(widget->Look().Font.Size, 6) << widget->Name();
   }
-  EXPECT_EQ(fontOf("Panel5").Color, core::clRed);
-  EXPECT_EQ(fontOf("RadioGroup1").Color, core::clYellow);
+  EXPECT_EQ(fontOf("ExitButton").Color, core::clRed);
+  EXPECT_EQ(fontOf("StackingGroup").Color, core::clYellow);
 
-  OptionsWidget<platform::CheckBox>(*run.program, "CheckBox1").SetChecked(false);
-  EXPECT_EQ(fontOf("Label6").Name, "SSERIFE.FON");
-  EXPECT_EQ(fontOf("Label6").Size, 8);
-  EXPECT_EQ(fontOf("Label6").Color, core::clAqua);
+  OptionsWidget<platform::CheckBox>(*run.program, "SmallFontsBox").SetChecked(false);
+  EXPECT_EQ(fontOf("LedInnerLabel").Name, "SSERIFE.FON");
+  EXPECT_EQ(fontOf("LedInnerLabel").Size, 8);
+  EXPECT_EQ(fontOf("LedInnerLabel").Color, core::clAqua);
 
-  run.Clock().Settings.SmallFont = true;
+  run.Clock().SetFlag(&core::Settings::SmallFont, true);
   options.Form().Activated();
-  EXPECT_EQ(fontOf("Edit1").Name, "SERIFE.FON");
+  EXPECT_EQ(fontOf("PicturePathBox").Name, "SERIFE.FON");
 }
 
 TEST(OptionsLayouts, WindowsAndControlsOfEachProgram) {
@@ -412,16 +414,16 @@ TEST(OptionsLayouts, WindowsAndControlsOfEachProgram) {
     std::vector<const char*> Absent;
   } cases[] = {
       {&programs::LumatickTable, "Pipwatch Options V1.7", 215, 122, 215, 251, core::clNavy, true,
-       {{"GroupBox1", "Colors"}, {"Label4", "LED Outter"}, {"Label3", " Custom Bitmap"}, {"CheckBox1", "Upper time"},
-        {"CheckBox4", "Colons"}, {"CheckBox5", "PM light"}, {"Panel5", "EXIT"}, {"BitBtn1", "?"}},
+       {{"ColoursGroup", "Colors"}, {"LedOuterLabel", "LED Outter"}, {"CustomBitmapLabel", " Custom Bitmap"}, {"UpperTimeBox", "Upper time"},
+        {"ColonsBox", "Colons"}, {"PmLightBox", "PM light"}, {"ExitButton", "EXIT"}, {"HelpButton", "?"}},
        {}},
       {&programs::Lumatick2Table, "Lumatick Options V1.7", 175, 138, 215, 251, core::clMaroon, true,
-       {{"CheckBox5", "PM light"}, {"Panel7", "Redraw"}, {"Panel6", "Restore"}},
-       {"CheckBox1", "CheckBox4"}},
+       {{"PmLightBox", "PM light"}, {"RedrawButton", "Redraw"}, {"RestoreButton", "Restore"}},
+       {"UpperTimeBox", "ColonsBox"}},
       {&programs::Lumatick3Table, "Stripwick", -1, -1, 216, 252, 0x00004000, false,
-       {{"GroupBox1", "Colors "}, {"RadioGroup1", "Z Order "}, {"RadioGroup2", "Background "}, {"CheckBox5", "Vertical"},
-        {"CheckBox1", "Small Fonts"}},
-       {"CheckBox4"}},
+       {{"ColoursGroup", "Colors "}, {"StackingGroup", "Z Order "}, {"BackgroundGroup", "Background "}, {"VerticalBox", "Vertical"},
+        {"SmallFontsBox", "Small Fonts"}},
+       {"ColonsBox"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Table->Name);
@@ -454,9 +456,9 @@ TEST(OptionsLayouts, ColourControlsSitInsideTheirGroup) {
   RunningProgram run(programs::LumatickTable, config);
   platform::Form& form = run.program->Options().Form();
   // "LED Outter" "off" is at 96, 32 in the group at 8, 8.
-  EXPECT_EQ(form.FindWidget("Button5")->Bounds(), (platform::Rect{104, 40, 132, 55}));
-  EXPECT_EQ(form.FindWidget("Edit1")->Bounds(), (platform::Rect{8, 222, 209, 246}));
-  auto& zOrder = OptionsWidget<platform::RadioGroup>(*run.program, "RadioGroup1");
+  EXPECT_EQ(form.FindWidget("LedOffOutButton")->Bounds(), (platform::Rect{104, 40, 132, 55}));
+  EXPECT_EQ(form.FindWidget("PicturePathBox")->Bounds(), (platform::Rect{8, 222, 209, 246}));
+  auto& zOrder = OptionsWidget<platform::RadioGroup>(*run.program, "StackingGroup");
   EXPECT_EQ(zOrder.Items(), (std::vector<std::string>{"Top", "None", "Bottom"}));
   EXPECT_EQ(zOrder.Look().Font.Name, "MS Serif");
   EXPECT_EQ(zOrder.Look().Font.PixelHeight, 9);

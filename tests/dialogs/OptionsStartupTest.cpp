@@ -38,8 +38,8 @@ std::string Line(const char* name, const char* text) { return std::string("\"") 
 
 const StartCase Cases[] = {
     {"Lumatick defaults", &programs::LumatickTable, "",
-     {{"CheckBox3", true}, {"CheckBox4", true}, {"CheckBox1", true}, {"CheckBox5", true}, {"CheckBox2", true},
-      {"CheckBox6", false}, {"CheckBox8", false}, {"CheckBox7", false}},
+     {{"MoveableBox", true}, {"ColonsBox", true}, {"UpperTimeBox", true}, {"PmLightBox", true}, {"SecondsBox", true},
+      {"MilitaryBox", false}, {"HideBox", false}, {"LeastTopBox", false}},
      "16", 1, 0,
      {{&core::Settings::Moveable, true}, {&core::Settings::Colons, true}, {&core::Settings::UpperDisplay, true},
       {&core::Settings::Seconds, true}, {&core::Settings::PMLite, true}},
@@ -47,7 +47,7 @@ const StartCase Cases[] = {
     {"Lumatick small size is brought to 4, flags from their texts", &programs::LumatickTable,
      Line("LEDSize", "2") + Line("Seconds", "false") + Line("PMLite", "yes") + Line("Moveable", "false") +
          Line("Colons", "false") + Line("UpperDisplay", "yes"),
-     {{"CheckBox3", false}, {"CheckBox4", false}, {"CheckBox1", false}, {"CheckBox5", true}, {"CheckBox2", false}},
+     {{"MoveableBox", false}, {"ColonsBox", false}, {"UpperTimeBox", false}, {"PmLightBox", true}, {"SecondsBox", false}},
      "4", 1, 0,
      {{&core::Settings::Moveable, false}, {&core::Settings::Colons, false}, {&core::Settings::UpperDisplay, false},
       {&core::Settings::Seconds, false}, {&core::Settings::PMLite, true}},
@@ -62,19 +62,19 @@ const StartCase Cases[] = {
      0, false, 2, 0},
     {"Lumatick Military 7 ends as 4, Hide hides the taskbar entry, bitmap background", &programs::LumatickTable,
      Line("Military", "7") + Line("Hide", "true") + Line("LeastTop", "true") + Line("Back", "1"),
-     {{"CheckBox6", true}, {"CheckBox8", true}, {"CheckBox7", true}}, "16", 1, 1,
+     {{"MilitaryBox", true}, {"HideBox", true}, {"LeastTopBox", true}}, "16", 1, 1,
      {{&core::Settings::Hide, true}, {&core::Settings::LeastTop, true}}, 16, 1, 4, 1, true, 0, 2},
     {"Lumatick Hide other than true stays off, unknown background mode", &programs::LumatickTable,
-     Line("Hide", "yes") + Line("Back", "7"), {{"CheckBox8", false}}, "16", 1, 0, {{&core::Settings::Hide, false}}, 16,
+     Line("Hide", "yes") + Line("Back", "7"), {{"HideBox", false}}, "16", 1, 0, {{&core::Settings::Hide, false}}, 16,
      1, 3, 7, false, 0, 2},
     {"Lumatick2 flags from their texts", &programs::Lumatick2Table,
      Line("Seconds", "junk") + Line("PMLite", "false") + Line("Military", "4"),
-     {{"CheckBox3", true}, {"CheckBox5", false}, {"CheckBox2", true}, {"CheckBox6", true}}, "16", 1, 0,
+     {{"MoveableBox", true}, {"PmLightBox", false}, {"SecondsBox", true}, {"MilitaryBox", true}}, "16", 1, 0,
      {{&core::Settings::Seconds, true}, {&core::Settings::PMLite, false}, {&core::Settings::Moveable, true}}, 16, 1, 4,
      0, false, 0, 2},
     {"Lumatick3 Seconds on and Vertical off keep their values", &programs::Lumatick3Table,
      Line("Seconds", "true") + Line("Vertical", "false"),
-     {{"CheckBox3", true}, {"CheckBox2", true}, {"CheckBox5", false}, {"CheckBox1", false}, {"CheckBox6", false}}, "16",
+     {{"MoveableBox", true}, {"SecondsBox", true}, {"VerticalBox", false}, {"SmallFontsBox", false}, {"MilitaryBox", false}}, "16",
      1, 0, {{&core::Settings::Seconds, true}, {&core::Settings::Vertical, false}, {&core::Settings::Moveable, true}},
      16, 1, 3, 0, false, 0, 0},
     {"Lumatick3 size box acts only while shown", &programs::Lumatick3Table, Line("LEDSize", "2"), {}, "4", 1, 0, {}, 2,
@@ -82,10 +82,10 @@ const StartCase Cases[] = {
     {"Lumatick3 OnTop 1 applies nothing", &programs::Lumatick3Table, Line("OnTop", "1"), {}, "16", 1, 0, {}, 16, 1, 3,
      0, false, 0, 0},
     {"Lumatick3 OnTop 2 is applied", &programs::Lumatick3Table, Line("OnTop", "2") + Line("Military", "7"),
-     {{"CheckBox6", true}}, "16", 2, 0, {}, 16, 2, 4, 0, false, 0, 1},
+     {{"MilitaryBox", true}}, "16", 2, 0, {}, 16, 2, 4, 0, false, 0, 1},
     {"Lumatick3 background mode it does not offer", &programs::Lumatick3Table,
      Line("Back", "2") + Line("Moveable", "false") + Line("Vertical", "true"),
-     {{"CheckBox3", false}, {"CheckBox5", true}}, "16", 1, 0,
+     {{"MoveableBox", false}, {"VerticalBox", true}}, "16", 1, 0,
      {{&core::Settings::Moveable, false}, {&core::Settings::Vertical, true}}, 16, 1, 3, 2, false, 0, 0},
 };
 
@@ -96,19 +96,19 @@ TEST(OptionsStartup, StoredTextsGiveTheControlsAndTheLastingEffects) {
     config.WriteStore(c.Table->Name, c.Store);
     RunningProgram run(*c.Table, config);
     programs::Program& program = *run.program;
-    const core::Settings& settings = run.Clock().Settings;
+    const core::Settings& settings = run.Clock().Settings();
 
     for (const auto& [name, on] : c.Boxes) EXPECT_EQ(OptionsWidget<platform::CheckBox>(program, name).Checked(), on) << name;
-    EXPECT_EQ(OptionsWidget<platform::SpinEdit>(program, "SpinEdit7").Text(), c.SpinText);
-    EXPECT_EQ(OptionsWidget<platform::RadioGroup>(program, "RadioGroup1").ItemIndex(), c.ZOrder);
-    EXPECT_EQ(OptionsWidget<platform::RadioGroup>(program, "RadioGroup2").ItemIndex(), c.BackChoice);
+    EXPECT_EQ(OptionsWidget<platform::SpinEdit>(program, "LampSizeBox").Text(), c.SpinText);
+    EXPECT_EQ(OptionsWidget<platform::RadioGroup>(program, "StackingGroup").ItemIndex(), c.ZOrder);
+    EXPECT_EQ(OptionsWidget<platform::RadioGroup>(program, "BackgroundGroup").ItemIndex(), c.BackChoice);
 
     for (const auto& [flag, on] : c.Flags) EXPECT_EQ(settings.*flag, on);
     EXPECT_EQ(settings.LEDSize, c.LEDSize);
     EXPECT_EQ(settings.OnTop, c.OnTop);
     EXPECT_EQ(settings.Military, c.Military);
     EXPECT_EQ(settings.Back, c.Back);
-    EXPECT_EQ(run.Clock().Form1().SkipTaskbar(), c.TaskbarHidden);
+    EXPECT_EQ(run.Clock().ClockForm().SkipTaskbar(), c.TaskbarHidden);
     auto calls = run.system.CallsOf("Form1");
     EXPECT_EQ(CountOf(calls, "Restack(TopMost)"), c.TopMostCalls);
     EXPECT_EQ(CountOf(calls, "Restack(NoTopMost)"), c.NoTopMostCalls);
@@ -120,16 +120,16 @@ TEST(OptionsStartup, PicturePathIsShownInTheEditBox) {
   TempConfig config;
   config.WriteStore("Lumatick", "\"Picture\"=\"/home/me/pics/clock face.bmp\"\n");
   RunningProgram run(programs::LumatickTable, config);
-  EXPECT_EQ(OptionsWidget<platform::EditBox>(*run.program, "Edit1").Text(), "/home/me/pics/clock face.bmp");
-  EXPECT_EQ(run.Clock().Settings.Picture, "/home/me/pics/clock face.bmp");
+  EXPECT_EQ(OptionsWidget<platform::EditBox>(*run.program, "PicturePathBox").Text(), "/home/me/pics/clock face.bmp");
+  EXPECT_EQ(run.Clock().Settings().Picture, "/home/me/pics/clock face.bmp");
 }
 
 TEST(OptionsStartup, StripClockWithSmallFontsSwitchesTheDialogFont) {
   TempConfig config;
   config.WriteStore("Lumatick3", "\"SmallFont\"=\"true\"\n");
   RunningProgram run(programs::Lumatick3Table, config);
-  EXPECT_TRUE(OptionsWidget<platform::CheckBox>(*run.program, "CheckBox1").Checked());
-  const platform::Font& font = OptionsWidget<platform::CheckBox>(*run.program, "CheckBox7").Look().Font;
+  EXPECT_TRUE(OptionsWidget<platform::CheckBox>(*run.program, "SmallFontsBox").Checked());
+  const platform::Font& font = OptionsWidget<platform::CheckBox>(*run.program, "LeastTopBox").Look().Font;
   EXPECT_EQ(font.Name, "SERIFE.FON");
   EXPECT_EQ(font.Size, 6);
   EXPECT_EQ(font.Color, core::clAqua);

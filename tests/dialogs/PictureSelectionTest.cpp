@@ -56,9 +56,9 @@ struct Browsing {
     const auto& paths = browser.DirectoryPaths();
     auto it = std::find(paths.begin(), paths.end(), directory);
     ASSERT_NE(it, paths.end()) << directory;
-    browser.DirectoryListBox1().SetItemIndex(static_cast<int>(it - paths.begin()));
+    browser.DirectoryList().SetItemIndex(static_cast<int>(it - paths.begin()));
   }
-  core::Settings& Settings() { return run.Clock().Settings; }
+  const core::Settings& Settings() { return run.Clock().Settings(); }
 
   TempConfig config;
   RunningProgram run;
@@ -83,7 +83,7 @@ TEST(PictureBrowser, FirstUseOpensOnTheProgramsDriveAtItsCurrentDirectory) {
     EXPECT_EQ(b.Settings().DirectoryStr, "");
     EXPECT_EQ(b.browser.Drive(), c.Drive);
     EXPECT_EQ(b.browser.Directory(), c.Directory);
-    b.browser.FormClose();
+    b.browser.Closed();
     EXPECT_FALSE(b.browser.Form().Visible());
     EXPECT_EQ(b.Settings().DirectoryStr, c.Directory);
   }
@@ -131,15 +131,15 @@ TEST(PictureBrowser, ListsParentsSubdirectoriesAndBitmapFiles) {
   }
   for (const char* dir : {"usb", "usb/Pics", "usb/Pics/folder.bmp", "usb/Pics/old"}) expected.push_back(tree / dir);
   EXPECT_EQ(b.browser.DirectoryPaths(), expected);
-  EXPECT_EQ(b.browser.DirectoryListBox1().ItemIndex(), static_cast<int>(expected.size()) - 3);
-  EXPECT_EQ(b.browser.FileListBox1().Items(), (std::vector<std::string>{"a.bmp", "b.BMP", "C.Bmp"}));
-  EXPECT_EQ(b.browser.FileListBox1().Caption(), "*.bmp");
+  EXPECT_EQ(b.browser.DirectoryList().ItemIndex(), static_cast<int>(expected.size()) - 3);
+  EXPECT_EQ(b.browser.FileList().Items(), (std::vector<std::string>{"a.bmp", "b.BMP", "C.Bmp"}));
+  EXPECT_EQ(b.browser.FileList().Caption(), "*.bmp");
   EXPECT_EQ(b.browser.Drive(), tree / "usb");
 
   // Choosing a drive opens its last directory; the top of the tree opens the root.
   b.Choose("/");
   EXPECT_EQ(b.browser.Drive(), "/");
-  b.browser.DriveComboBox1().SetItemIndex(1);
+  b.browser.DriveList().SetItemIndex(1);
   EXPECT_EQ(b.browser.Directory(), tree / "usb/Pics");
 }
 
@@ -148,7 +148,7 @@ TEST(PictureBrowser, ReturningToTheBrowserRestoresTheLastClosedPlace) {
   Browsing b(tree);
   b.Open();
   ASSERT_TRUE(b.browser.OpenDirectory(tree / "usb/Pics"));
-  b.browser.FormClose();
+  b.browser.Closed();
   EXPECT_EQ(b.Settings().DriveStr, tree / "usb");
   EXPECT_EQ(b.Settings().DirectoryStr, tree / "usb/Pics");
 
@@ -165,10 +165,10 @@ TEST(PictureBrowser, DoubleClickPutsThePathInTheOptionsWindowOnly) {
   Browsing b(tree);
   b.Open();
   ASSERT_TRUE(b.browser.OpenDirectory(tree / "usb/Pics"));
-  b.browser.FileListBox1().SetItemIndex(1);
+  b.browser.FileList().SetItemIndex(1);
   b.run.system.ClearCalls();
-  b.browser.FileListBox1().DoubleClick();
-  EXPECT_EQ(OptionsWidget<platform::EditBox>(*b.run.program, "Edit1").Text(), tree / "usb/Pics/b.BMP");
+  b.browser.FileList().DoubleClick();
+  EXPECT_EQ(OptionsWidget<platform::EditBox>(*b.run.program, "PicturePathBox").Text(), tree / "usb/Pics/b.BMP");
   EXPECT_EQ(b.Settings().Picture, tree / "usb/Pics/b.BMP");
   EXPECT_EQ(b.Settings().Back, 0);
   EXPECT_EQ(Repaints(b.run.system), 0);
@@ -182,8 +182,8 @@ TEST(PictureBrowser, DoubleClickWithoutAFileEmptiesThePath) {
   Browsing b(tree, "\"Picture\"=\"/old/face.bmp\"\n");
   b.Open();
   ASSERT_TRUE(b.browser.OpenDirectory(tree / "usb/Pics"));
-  ASSERT_EQ(b.browser.FileListBox1().ItemIndex(), -1);
-  b.browser.FileListBox1().DoubleClick();
+  ASSERT_EQ(b.browser.FileList().ItemIndex(), -1);
+  b.browser.FileList().DoubleClick();
   EXPECT_EQ(b.Settings().Picture, "");
   EXPECT_FALSE(b.browser.Form().Visible());
 }
@@ -198,8 +198,8 @@ TEST(PictureBrowser, ADirectoryRemovedWhileShownIsNotOpened) {
   EXPECT_EQ(b.browser.Directory(), tree / "usb/Pics");
   // The directory shown disappears too: the double click still gives a path in it, never elsewhere.
   std::filesystem::remove_all(tree / "usb/Pics");
-  b.browser.FileListBox1().SetItemIndex(0);
-  b.browser.FileListBox1().DoubleClick();
+  b.browser.FileList().SetItemIndex(0);
+  b.browser.FileList().DoubleClick();
   EXPECT_EQ(b.Settings().Picture, tree / "usb/Pics/a.bmp");
   EXPECT_TRUE(b.run.system.Errors().empty());
 }
@@ -218,7 +218,7 @@ TEST(PictureBrowser, BrowseShowsTheProgramsBrowser) {
     EXPECT_EQ(form.Top(), 108);
     EXPECT_EQ(form.Description().Background, table == &programs::LumatickTable ? core::clNavy : core::clMaroon);
     EXPECT_FALSE(form.Visible());
-    OptionsWidget<platform::Button>(*run.program, "Button1").Click();
+    OptionsWidget<platform::Button>(*run.program, "BrowseButton").Click();
     EXPECT_TRUE(form.Visible());
   }
 }
@@ -248,12 +248,12 @@ TEST(PictureFileDialog, StripClockTakesTheConfirmedNameWithItsExtension) {
     };
     run.program->Options().Show();
     run.system.ClearCalls();
-    OptionsWidget<platform::Button>(*run.program, "Button1").Click();
+    OptionsWidget<platform::Button>(*run.program, "BrowseButton").Click();
     EXPECT_EQ(asked.FilterName, "256 color bitmap");
     EXPECT_EQ(asked.Pattern, "*.bmp");
     EXPECT_EQ(asked.DefaultExtension, "bmp");
-    EXPECT_EQ(run.Clock().Settings.Picture, c.Picture);
-    EXPECT_EQ(OptionsWidget<platform::EditBox>(*run.program, "Edit1").Text(), c.Picture);
+    EXPECT_EQ(run.Clock().Settings().Picture, c.Picture);
+    EXPECT_EQ(OptionsWidget<platform::EditBox>(*run.program, "PicturePathBox").Text(), c.Picture);
     EXPECT_EQ(Repaints(run.system), 0);
   }
 }

@@ -25,7 +25,7 @@ TEST(Background, ColourFillsTheFaceBetweenTheLamps) {
   config.WriteStore("Lumatick2", "\"Backgrnd\"=\"clBlue\"\n");
   RunningProgram run(programs::Lumatick2Table, config);
   run.StartAndRun(500);
-  const platform::Bitmap& content = run.system.WindowContent(run.Clock().Form1());
+  const platform::Bitmap& content = run.system.WindowContent(run.Clock().ClockForm());
   EXPECT_EQ(content.Pixel(0, 0), 0x0000FF);
   EXPECT_EQ(content.Pixel(16, 40), 0x0000FF);  // between two lamp cells' discs
 }
@@ -37,19 +37,19 @@ TEST(Background, ASmallPictureShowsTheButtonFaceBeyondItAndHidesTheLampsThere) {
   RunningProgram run(programs::Lumatick2Table, config, 10, 0, 0);
   run.StartAndRun(500);
   EXPECT_TRUE(run.system.Messages().empty());
-  EXPECT_EQ(run.Clock().Image1().Picture().Width(), 40);
-  const platform::Bitmap& content = run.system.WindowContent(run.Clock().Form1());
+  EXPECT_EQ(run.Clock().FaceImage().Picture().Width(), 40);
+  const platform::Bitmap& content = run.system.WindowContent(run.Clock().ClockForm());
   EXPECT_EQ(content.Pixel(0, 20), Teal);          // the picture left of the lamp discs
   EXPECT_EQ(content.Pixel(60, 90), BtnFace);      // beyond the picture
   EXPECT_EQ(content.Pixel(40, 88), BtnFace);      // the lamp of column 2, row 5 is not drawn
   EXPECT_EQ(content.Pixel(8, 8), 0x550000);       // a lamp inside the picture is drawn (dark)
 
   // Back to the colour: the loaded picture is filled and keeps its size for the run.
-  run.Clock().Settings.Back = 0;
-  run.Face().RepaintForm();
+  run.Clock().SetBackgroundMode(0);
+  run.Clock().RepaintForm();
   run.system.Flush();
-  EXPECT_EQ(run.Clock().Image1().Picture().Width(), 40);
-  EXPECT_EQ(run.system.WindowContent(run.Clock().Form1()).Pixel(0, 20), 0x000000u);
+  EXPECT_EQ(run.Clock().FaceImage().Picture().Width(), 40);
+  EXPECT_EQ(run.system.WindowContent(run.Clock().ClockForm()).Pixel(0, 20), 0x000000u);
 }
 
 TEST(Background, EmptyPictureLoadsNothingAndSaysNothing) {
@@ -58,7 +58,7 @@ TEST(Background, EmptyPictureLoadsNothingAndSaysNothing) {
   RunningProgram run(programs::LumatickTable, config);
   run.StartAndRun(500);
   EXPECT_TRUE(run.system.Messages().empty());
-  EXPECT_EQ(run.Clock().Image1().Picture().Width(), face::FacePictureSide);
+  EXPECT_EQ(run.Clock().FaceImage().Picture().Width(), face::FacePictureSide);
 }
 
 TEST(Background, LoadFailuresShowTheirMessageOncePerLoadAndTheRepaintGoesOn) {
@@ -87,12 +87,12 @@ TEST(Background, LoadFailuresShowTheirMessageOncePerLoadAndTheRepaintGoesOn) {
     EXPECT_EQ(run.system.Messages().size(), afterStart);
 
     // A failed load still redoes size, shape and lamps.
-    run.Clock().Settings.Military = 4;
-    run.Face().RepaintForm();
+    run.Clock().SetMilitary(true);
+    run.Clock().RepaintForm();
     EXPECT_EQ(run.system.Messages().size(), afterStart + c.perRepaint);
-    EXPECT_EQ(run.Face().PrevPattern, std::string(25, '0'));
+    EXPECT_EQ(run.Clock().PrevPattern(), std::string(25, '0'));
     if (c.table->Face.Kind == face::LayoutKind::Bcd) {
-      EXPECT_EQ(run.Clock().Form1().ClientHeight(), 88 + 17);
+      EXPECT_EQ(run.Clock().ClockForm().ClientHeight(), 88 + 17);
     }
   }
 }
@@ -106,15 +106,15 @@ TEST(Background, ScreenCopyTakesWhatLiesUnderTheFaceAndBlackOffTheScreen) {
   for (int y = 0; y < 1024; ++y)
     for (int x = 0; x < 1280; ++x) desktop.SetPixel(x, y, static_cast<std::uint32_t>((x & 0xFF) << 8 | (y & 0xFF)));
   run.StartAndRun(500);
-  platform::Form& form = run.Clock().Form1();
+  platform::Form& form = run.Clock().ClockForm();
   form.SetLeft(-50);
   run.system.ClearCalls();
-  run.Face().RepaintForm();
+  run.Clock().RepaintForm();
   auto calls = run.system.CallsOf("Form1");
   ASSERT_GE(calls.size(), 2u);
   EXPECT_EQ(calls[0], "Hide");
   EXPECT_EQ(calls[1], "Show");
-  const platform::Bitmap& picture = run.Clock().Image1().Picture();
+  const platform::Bitmap& picture = run.Clock().FaceImage().Picture();
   // Pixels in the gaps between lamp columns, below the colon dots.
   EXPECT_EQ(picture.Pixel(28, 60), 0u);  // off the screen
   int sx = -50 + 68, sy = 135 + 17 + 60;

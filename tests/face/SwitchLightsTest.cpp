@@ -11,23 +11,24 @@ namespace {
 using testing_support::RunningProgram;
 using testing_support::TempConfig;
 
-TEST(SwitchLights, TwoCallsRestoreTheDrawingAndAnOddStoredValueCountsAsLit) {
+TEST(SwitchLights, TwoCallsRestoreTheDrawingAndALitLampTurnsDark) {
   TempConfig config;
   RunningProgram run(programs::Lumatick2Table, config, 10, 0, 0);
   run.StartAndRun(500);
-  face::Face& face = run.Face();
-  const platform::Bitmap before = run.Clock().Image1().Picture();
-  std::uint8_t state = face.LampStates[1 * 6 + 2];
-  face.SwitchLights(1, 2);
-  EXPECT_NE(face.LampStates[1 * 6 + 2], state);
-  EXPECT_NE(run.Clock().Image1().Picture(), before);
-  face.SwitchLights(1, 2);
-  EXPECT_EQ(face.LampStates[1 * 6 + 2], state);
-  EXPECT_EQ(run.Clock().Image1().Picture(), before);
+  shell::ClockModel& clock = run.Clock();
+  const platform::Bitmap before = clock.FaceImage().Picture();
+  std::uint8_t state = clock.LampStates()[1 * 6 + 2];
+  clock.SwitchLights(1, 2);
+  EXPECT_NE(clock.LampStates()[1 * 6 + 2], state);
+  EXPECT_NE(clock.FaceImage().Picture(), before);
+  clock.SwitchLights(1, 2);
+  EXPECT_EQ(clock.LampStates()[1 * 6 + 2], state);
+  EXPECT_EQ(clock.FaceImage().Picture(), before);
 
-  face.LampStates[0] = 7;
-  face.SwitchLights(0, 0);
-  EXPECT_EQ(face.LampStates[0], 0);
+  if (clock.LampStates()[0] == 0) clock.SwitchLights(0, 0);
+  ASSERT_NE(clock.LampStates()[0], 0);
+  clock.SwitchLights(0, 0);
+  EXPECT_EQ(clock.LampStates()[0], 0);
 }
 
 TEST(SwitchLights, OutOfBoundsIsRefusedBeforeAnyEffect) {
@@ -42,16 +43,16 @@ TEST(SwitchLights, OutOfBoundsIsRefusedBeforeAnyEffect) {
     TempConfig config;
     RunningProgram run(*c.table, config);
     run.StartAndRun(10);
-    auto states = run.Face().LampStates;
+    auto states = run.Clock().LampStates();
     run.system.ClearCalls();
-    EXPECT_THROW(run.Face().SwitchLights(c.column, c.row), std::out_of_range);
-    EXPECT_EQ(run.Face().LampStates, states);
+    EXPECT_THROW(run.Clock().SwitchLights(c.column, c.row), std::out_of_range);
+    EXPECT_EQ(run.Clock().LampStates(), states);
     EXPECT_TRUE(run.system.Calls().empty());
   }
   // Column 5 lies inside the BCD clock's matrix although no lamp shows it.
   TempConfig config;
   RunningProgram run(programs::LumatickTable, config);
-  EXPECT_NO_THROW(run.Face().SwitchLights(5, 4));
+  EXPECT_NO_THROW(run.Clock().SwitchLights(5, 4));
 }
 
 TEST(SwitchLights, AHiddenSecondsLampFlipsWithoutDrawingButStillKeepsTheWindowOnScreen) {
@@ -62,15 +63,15 @@ TEST(SwitchLights, AHiddenSecondsLampFlipsWithoutDrawingButStillKeepsTheWindowOn
     RunningProgram run(*table, config);
     run.StartAndRun(500);
     int column = table->Face.HiddenColumnsFrom;
-    const platform::Bitmap before = run.Clock().Image1().Picture();
-    run.Clock().Form1().SetTop(5000);
+    const platform::Bitmap before = run.Clock().FaceImage().Picture();
+    run.Clock().ClockForm().SetTop(5000);
     run.system.ClearPaintedAreas();
-    std::uint8_t state = run.Face().LampStates[static_cast<std::size_t>(column * table->Face.MatrixRows)];
-    run.Face().SwitchLights(column, 0);
-    EXPECT_NE(run.Face().LampStates[static_cast<std::size_t>(column * table->Face.MatrixRows)], state);
-    EXPECT_EQ(run.Clock().Image1().Picture(), before);
-    EXPECT_TRUE(run.system.PaintedAreas(run.Clock().Form1()).empty());
-    EXPECT_LT(run.Clock().Form1().Top(), 1024);
+    std::uint8_t state = run.Clock().LampStates()[static_cast<std::size_t>(column * table->Face.MatrixRows)];
+    run.Clock().SwitchLights(column, 0);
+    EXPECT_NE(run.Clock().LampStates()[static_cast<std::size_t>(column * table->Face.MatrixRows)], state);
+    EXPECT_EQ(run.Clock().FaceImage().Picture(), before);
+    EXPECT_TRUE(run.system.PaintedAreas(run.Clock().ClockForm()).empty());
+    EXPECT_LT(run.Clock().ClockForm().Top(), 1024);
   }
 }
 
@@ -81,7 +82,7 @@ TEST(SwitchLights, StripSecondsAreDrawnWhateverSecondsSays) {
   run.StartAndRun(10);
   platform::Form& seconds = *run.Face().Windows()[2].Form;
   run.system.ClearPaintedAreas();
-  run.Face().SwitchLights(2, 3);
+  run.Clock().SwitchLights(2, 3);
   EXPECT_EQ(run.system.PaintedAreas(seconds).size(), 1u);
 }
 
@@ -102,11 +103,11 @@ TEST(SwitchLights, KeepsEveryWindowInsideTheMaximizedArea) {
     RunningProgram run(programs::Lumatick2Table, config);
     run.StartAndRun(500);
     run.system.SetMaximizedArea({0, 0, 1200, 1000});
-    platform::Form& form = run.Clock().Form1();
+    platform::Form& form = run.Clock().ClockForm();
     form.SetClientHeight(c.height);
     form.SetLeft(c.left);
     form.SetTop(c.top);
-    run.Face().SwitchLights(0, 0);
+    run.Clock().SwitchLights(0, 0);
     EXPECT_EQ(form.Left(), c.expectLeft);
     EXPECT_EQ(form.Top(), c.expectTop);
   }
@@ -120,7 +121,7 @@ TEST(SwitchLights, StripClockPullsAllThreeStripsBack) {
   auto windows = run.Face().Windows();
   windows[1].Form->SetLeft(-30);
   windows[2].Form->SetTop(700);
-  run.Face().SwitchLights(0, 0);
+  run.Clock().SwitchLights(0, 0);
   EXPECT_EQ(windows[1].Form->Left(), 1);
   EXPECT_EQ(windows[2].Form->Top(), 600 - windows[2].Form->ClientHeight());
 }
@@ -130,18 +131,18 @@ TEST(ColonDots, PhaseFlipsEveryTickAndOnlyTheShownPairsAreDrawn) {
   config.WriteStore("Lumatick", "\"Colons\"=\"false\"\n");
   RunningProgram run(programs::LumatickTable, config);
   run.StartAndRun(500);
-  face::Face& face = run.Face();
-  bool phase = face.ColonPhase;
-  run.Clock().Image1().Canvas().TakeDamage();
-  face.Timer2Timer();
-  EXPECT_NE(face.ColonPhase, phase);
-  EXPECT_TRUE(run.Clock().Image1().Canvas().TakeDamage().Empty());
+  shell::ClockModel& clock = run.Clock();
+  bool phase = clock.ColonPhase();
+  clock.FaceImage().Canvas().TakeDamage();
+  clock.ColonTimerFired();
+  EXPECT_NE(clock.ColonPhase(), phase);
+  EXPECT_TRUE(clock.FaceImage().Canvas().TakeDamage().Empty());
 
-  run.Clock().Settings.Colons = true;
-  run.Clock().Settings.Seconds = false;
-  face.ColonPhase = true;  // the next tick draws blue
-  face.Timer2Timer();
-  const platform::Bitmap& picture = run.Clock().Image1().Picture();
+  if (!clock.ColonPhase()) clock.ColonTimerFired();  // the next tick draws blue
+  clock.SetFlag(&core::Settings::Colons, true);
+  clock.SetFlag(&core::Settings::Seconds, false);
+  clock.ColonTimerFired();
+  const platform::Bitmap& picture = run.Clock().FaceImage().Picture();
   EXPECT_EQ(picture.Pixel(28, 27), 0x0000FF);  // pair 0, row 1
   EXPECT_EQ(picture.Pixel(28, 43), 0x0000FF);  // pair 0, row 2
   EXPECT_NE(picture.Pixel(68, 27), 0x0000FF);  // pair 1 is not drawn without seconds

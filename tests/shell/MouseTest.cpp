@@ -22,7 +22,7 @@ TEST(Mouse, DragMovesByExactlyThePointersMovementHorizontalFirst) {
   TempConfig config;
   RunningProgram run(programs::Lumatick2Table, config);
   run.StartAndRun(500);
-  platform::Form& form = run.Clock().Form1();
+  platform::Form& form = run.Clock().ClockForm();
   Pointer pointer{form};
   run.system.ClearCalls();
   pointer.Down(MouseButton::Left, 300, 150);
@@ -51,7 +51,7 @@ TEST(Mouse, PressAndReleaseWithoutMotionMovesNothingAndRepaintsOnlyInClearMode) 
     config.WriteStore(c.table->Name, c.store);
     RunningProgram run(*c.table, config);
     run.StartAndRun(500);
-    Pointer pointer{run.Clock().Form1()};
+    Pointer pointer{run.Clock().ClockForm()};
     run.system.ClearCalls();
     pointer.Down(MouseButton::Left, 300, 150);
     pointer.Up(MouseButton::Left, 300, 150);
@@ -69,11 +69,11 @@ TEST(Mouse, NotMoveableStaysAndTheRightButtonStillShowsTheOptions) {
   config.WriteStore("Lumatick", "\"Moveable\"=\"false\"\n");
   RunningProgram run(programs::LumatickTable, config);
   run.StartAndRun(500);
-  Pointer pointer{run.Clock().Form1()};
+  Pointer pointer{run.Clock().ClockForm()};
   pointer.Down(MouseButton::Left, 300, 150);
   pointer.Move(350, 200);
   pointer.Up(MouseButton::Left, 350, 200);
-  EXPECT_EQ(run.Clock().Form1().Left(), 280);
+  EXPECT_EQ(run.Clock().ClockForm().Left(), 280);
   EXPECT_FALSE(run.program->Options().Form().Visible());
   pointer.Down(MouseButton::Right, 300, 150);
   EXPECT_TRUE(run.program->Options().Form().Visible());
@@ -85,18 +85,18 @@ TEST(Mouse, RightButtonOnAShownOptionsWindowLeavesItAlone) {
   run.StartAndRun(500);
   run.program->Options().Form().Show();
   run.system.ClearCalls();
-  Pointer pointer{run.Clock().Form1()};
+  Pointer pointer{run.Clock().ClockForm()};
   pointer.Down(MouseButton::Right, 300, 150);
   pointer.Up(MouseButton::Right, 300, 150);
   EXPECT_TRUE(run.system.CallsOf(run.program->Options().Form().Description().Name).empty());
-  EXPECT_EQ(run.Clock().Form1().Left(), 280);
+  EXPECT_EQ(run.Clock().ClockForm().Left(), 280);
 }
 
 TEST(Mouse, MiddleButtonDuringALeftDragTakesAFreshOrigin) {
   TempConfig config;
   RunningProgram run(programs::Lumatick2Table, config);
   run.StartAndRun(500);
-  platform::Form& form = run.Clock().Form1();
+  platform::Form& form = run.Clock().ClockForm();
   // The middle press reports a point 40 pixels away; the next move is measured from there.
   form.MouseDown(MouseButton::Left, {20, 15}, {300, 150});
   form.MouseDown(MouseButton::Middle, {20, 15}, {340, 150});
@@ -137,9 +137,9 @@ TEST(StripFont, SizeFollowsTheLampSize) {
     TempConfig config;
     config.WriteStore("Lumatick", "\"LEDSize\"=\"" + std::to_string(c.ledSize) + "\"\n\"Seconds\"=\"false\"\n");
     RunningProgram run(programs::LumatickTable, config);
-    ASSERT_NE(run.Clock().Panel1(), nullptr);
-    EXPECT_EQ(run.Clock().Panel1()->Font().Size, c.points) << c.ledSize;
-    EXPECT_EQ(run.Clock().Panel1()->Font().Name, "Unknown");
+    ASSERT_NE(run.StripPanel(), nullptr);
+    EXPECT_EQ(run.StripPanel()->Font().Size, c.points) << c.ledSize;
+    EXPECT_EQ(run.StripPanel()->Font().Name, "Unknown");
   }
 }
 

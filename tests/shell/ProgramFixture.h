@@ -13,6 +13,8 @@
 #include "platform/headless/HeadlessWindowSystem.h"
 #include "programs/Program.h"
 #include "programs/Tables.h"
+#include "shell/OneWindowClock.h"
+#include "shell/StripClock.h"
 
 namespace testing_support {
 
@@ -50,12 +52,22 @@ struct RunningProgram {
     system.Time().SetTime(hour, minute, second, 100);
     program = std::make_unique<programs::Program>(table, system, store);
   }
-  shell::ClockWindow& Clock() { return program->Clock(); }
-  face::Face& Face() { return program->Clock().Face(); }
+  shell::ClockModel& Clock() { return program->Clock(); }
+  const face::Face& Face() { return program->Clock().Face(); }
+  // The digital strip panel of a one-window clock; null for the strip clock.
+  platform::Panel* StripPanel() {
+    auto* clock = dynamic_cast<shell::OneWindowClock*>(&program->Clock());
+    return clock ? &clock->StripPanel() : nullptr;
+  }
+  shell::OneWindowClock& OneWindow() { return dynamic_cast<shell::OneWindowClock&>(program->Clock()); }
+  // The minutes and seconds strips of the strip clock.
+  const std::vector<std::unique_ptr<shell::StripWindow>>& Strips() {
+    return dynamic_cast<shell::StripClock&>(program->Clock()).Strips();
+  }
   // Starts the loop (shows the main window, activates it) and runs it for ms.
   void StartAndRun(std::int64_t ms) {
     program->Start();
-    Clock().Form1().Activated();
+    Clock().ClockForm().Activated();
     system.Advance(ms);
   }
 

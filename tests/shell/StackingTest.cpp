@@ -37,7 +37,7 @@ TEST(ApplyStackingMode, CallSequencesForEveryModeAndProgram) {
     TempConfig config;
     RunningProgram run(*c.table, config);
     run.StartAndRun(10);
-    run.Clock().Settings.OnTop = c.onTop;
+    run.Clock().SetStacking(c.onTop);
     run.system.ClearCalls();
     run.Clock().ApplyStackingMode();
     EXPECT_EQ(StackCalls(run), c.calls);
@@ -48,8 +48,8 @@ TEST(ApplyStackingMode, ShowsAHiddenWindowAfterStackingIt) {
   TempConfig config;
   RunningProgram run(programs::Lumatick2Table, config);
   run.StartAndRun(10);
-  run.Clock().Form1().Hide();
-  run.Clock().Settings.OnTop = 0;
+  run.Clock().SetStacking(0);
+  run.Clock().ClockForm().Hide();
   run.system.ClearCalls();
   run.Clock().ApplyStackingMode();
   EXPECT_EQ(run.system.CallsOf("Form1"), (std::vector<std::string>{"Restack(TopMost)", "Show"}));
@@ -63,7 +63,7 @@ TEST(RepaintForm, OneWindowClocksGoToTheBottomWhateverTheMode) {
     RunningProgram run(*table, config);
     run.StartAndRun(500);
     run.system.ClearCalls();
-    run.Face().RepaintForm();
+    run.Clock().RepaintForm();
     EXPECT_EQ(StackCalls(run), (std::vector<std::string>{"Form1.Restack(Bottom)"}));
   }
 }
@@ -74,7 +74,7 @@ TEST(RepaintForm, StripClockReappliesItsModeAndShapesEachStrip) {
   RunningProgram run(programs::Lumatick3Table, config);
   run.StartAndRun(10);
   run.system.ClearCalls();
-  run.Face().RepaintForm();
+  run.Clock().RepaintForm();
   EXPECT_EQ(StackCalls(run).size(), 6u);
   EXPECT_EQ(StackCalls(run).back(), "Form3.Restack(Bottom)");
   for (const char* form : {"Form1", "Form2", "Form3"}) {
@@ -101,11 +101,11 @@ TEST(Taskbar, HideSetsAndClearsTheSkipStateOfTheClockWindowOnly) {
   config.WriteStore("Lumatick3", "\"Hide\"=\"true\"\n");
   RunningProgram run(programs::Lumatick3Table, config);
   run.StartAndRun(10);
-  EXPECT_TRUE(run.Clock().Form1().SkipTaskbar());
+  EXPECT_TRUE(run.Clock().ClockForm().SkipTaskbar());
   run.Clock().SetTaskbarHidden(false);
-  EXPECT_FALSE(run.Clock().Form1().SkipTaskbar());
-  EXPECT_FALSE(run.Clock().Settings.Hide);
-  for (const auto& strip : run.Clock().Strips()) EXPECT_TRUE(strip->Form().SkipTaskbar());
+  EXPECT_FALSE(run.Clock().ClockForm().SkipTaskbar());
+  EXPECT_FALSE(run.Clock().Settings().Hide);
+  for (const auto& strip : run.Strips()) EXPECT_TRUE(strip->Form().SkipTaskbar());
   EXPECT_TRUE(run.program->Options().Form().SkipTaskbar());
 }
 

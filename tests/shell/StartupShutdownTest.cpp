@@ -83,11 +83,11 @@ TEST(Startup, BadTextInTheStoreIsReportedAndTheRestStillReads) {
   {
     RunningProgram run(programs::LumatickTable, config);
     run.StartAndRun(1000);
-    EXPECT_EQ(run.Clock().Settings.LEDSize, 16);
-    EXPECT_EQ(run.Clock().Settings.Military, 4);
-    EXPECT_EQ(run.Clock().Settings.OnTop, 0);
-    EXPECT_EQ(run.Clock().Form1().Top(), 300);
-    EXPECT_EQ(run.Clock().Form1().Left(), 280);
+    EXPECT_EQ(run.Clock().Settings().LEDSize, 16);
+    EXPECT_EQ(run.Clock().Settings().Military, 4);
+    EXPECT_EQ(run.Clock().Settings().OnTop, 0);
+    EXPECT_EQ(run.Clock().ClockForm().Top(), 300);
+    EXPECT_EQ(run.Clock().ClockForm().Left(), 280);
     ASSERT_EQ(run.system.Errors().size(), 2u);
     EXPECT_NE(run.system.Errors()[0].find("LEDSize"), std::string::npos);
     EXPECT_NE(run.system.Errors()[1].find("Left"), std::string::npos);
@@ -115,12 +115,12 @@ TEST(Startup, HandEditedSizesAndPlacesNeverCrashAndAreWrittenBackAsHeld) {
       {
         RunningProgram run(*table, config);
         run.StartAndRun(3000);
-        s = run.Clock().Settings.LEDSize;
+        s = run.Clock().Settings().LEDSize;
         for (const auto& window : run.Face().Windows()) {
           EXPECT_GE(window.Form->Top(), 1);
           EXPECT_LE(window.Form->ClientWidth(), platform::Form::MaxSide);
         }
-        EXPECT_LE(run.Clock().Settings.Military, 4);
+        EXPECT_LE(run.Clock().Settings().Military, 4);
       }
       std::string text = config.ReadStore(table->Name);
       EXPECT_NE(text.find("\"LEDSize\"=\"" + std::to_string(s) + "\""), std::string::npos);

@@ -17,13 +17,13 @@ constexpr std::uint32_t DarkInner = 0x550000;  // $00000055
 // The lamps as the screen shows them: '1' for a lit centre, '0' for a dark one, column by column.
 std::string ScreenPattern(RunningProgram& run) {
   const auto& table = run.Clock().Table();
-  const auto& settings = run.Clock().Settings;
+  const auto& settings = run.Clock().Settings();
   int s = face::EffectiveLedSize(settings.LEDSize);
   std::string pattern;
   for (int column = 0; column < table.Face.Columns; ++column) {
     const auto& window = run.Face().Windows()[table.Face.Kind == face::LayoutKind::Strips ? column : 0];
     const platform::Bitmap& content = run.system.WindowContent(*window.Form);
-    int rows = run.Face().HighestRow() + 1;
+    int rows = run.Clock().HighestRow() + 1;
     for (int row = 0; row < rows; ++row) {
       platform::Point corner = face::CellCorner(table.Face, column, row, s, settings.Vertical);
       std::uint32_t pixel = testing_support::CentrePixel(content, corner, s, window.Image1->Top());
@@ -37,8 +37,8 @@ std::string States(RunningProgram& run) {
   const auto& layout = run.Clock().Table().Face;
   std::string states;
   for (int column = 0; column < layout.Columns; ++column)
-    for (int row = 0; row <= run.Face().HighestRow(); ++row)
-      states += run.Face().LampStates[static_cast<std::size_t>(column * layout.MatrixRows + row)] ? '1' : '0';
+    for (int row = 0; row <= run.Clock().HighestRow(); ++row)
+      states += run.Clock().LampStates()[static_cast<std::size_t>(column * layout.MatrixRows + row)] ? '1' : '0';
   return states;
 }
 
@@ -67,12 +67,12 @@ TEST(Tick, EachProgramShowsTheLampsOfTheTimeAndThenOfTheNextSecond) {
     if (c.table->TickInterval == 1000) {
       // The strip clock ticks once a second: its first tick repaints the face and lights it.
       run.system.Time().SetTime(c.hour, 5, 37, 100);
-      run.Clock().Timer1Timer();
+      run.Clock().Tick();
     }
     EXPECT_EQ(States(run), c.now);
     EXPECT_EQ(ScreenPattern(run), c.now);
     run.system.Time().SetTime(c.hour, 5, 38, 100);
-    run.Clock().Timer1Timer();
+    run.Clock().Tick();
     EXPECT_EQ(States(run), c.next);
     EXPECT_EQ(ScreenPattern(run), c.next);
   }
@@ -85,13 +85,13 @@ TEST(Tick, ATickThatChangesNoLampSendsNothingAndAChangeSendsOnlyItsCells) {
   run.system.ClearPaintedAreas();
   run.system.Time().SetTime(10, 0, 0, 900);
   run.system.ClearCalls();
-  run.Clock().Timer1Timer();
+  run.Clock().Tick();
   EXPECT_TRUE(run.system.Calls().empty());
-  EXPECT_TRUE(run.system.PaintedAreas(run.Clock().Form1()).empty());
+  EXPECT_TRUE(run.system.PaintedAreas(run.Clock().ClockForm()).empty());
 
   run.system.Time().SetTime(10, 0, 1, 5);  // one seconds lamp lights
-  run.Clock().Timer1Timer();
-  const auto& painted = run.system.PaintedAreas(run.Clock().Form1());
+  run.Clock().Tick();
+  const auto& painted = run.system.PaintedAreas(run.Clock().ClockForm());
   ASSERT_EQ(painted.size(), 1u);
   EXPECT_LE(painted[0].Width(), 16);
   EXPECT_LE(painted[0].Height(), 16);
@@ -102,12 +102,12 @@ TEST(Tick, NoonSwitchesThePmLampOnceAndItsLabelIsDrawn) {
   RunningProgram run(programs::LumatickTable, config, 11, 59, 59);
   run.StartAndRun(500);
   platform::Point pm = face::PmCorner(run.Clock().Table().Face, 16, true);
-  const auto& content = [&]() -> const platform::Bitmap& { return run.system.WindowContent(run.Clock().Form1()); };
+  const auto& content = [&]() -> const platform::Bitmap& { return run.system.WindowContent(run.Clock().ClockForm()); };
   EXPECT_EQ(testing_support::CentrePixel(content(), pm, 16, 17), DarkInner);
-  EXPECT_EQ(run.Face().PrevAmPm, "AM");
+  EXPECT_EQ(run.Clock().PrevAmPm(), "AM");
   run.system.Time().SetTime(12, 0, 0, 10);
-  run.Clock().Timer1Timer();
-  EXPECT_EQ(run.Face().PrevAmPm, "PM");
+  run.Clock().Tick();
+  EXPECT_EQ(run.Clock().PrevAmPm(), "PM");
   EXPECT_EQ(testing_support::CentrePixel(content(), pm, 16, 17), LitInner);
   // The label sits under the lamp: something other than the black face is drawn there.
   int labelPixels = 0;
@@ -123,10 +123,10 @@ TEST(Tick, TheFaceIsCompleteFromTheFirstTick) {
     TempConfig config;
     RunningProgram run(*table, config, 9, 5, 37);
     run.program->Start();
-    run.Clock().Form1().Activated();
-    EXPECT_TRUE(run.Clock().RepaintDue);
-    run.Clock().Timer1Timer();
-    EXPECT_FALSE(run.Clock().RepaintDue);
+    run.Clock().ClockForm().Activated();
+    EXPECT_TRUE(run.Clock().RepaintDue());
+    run.Clock().Tick();
+    EXPECT_FALSE(run.Clock().RepaintDue());
     EXPECT_EQ(ScreenPattern(run), table == &programs::LumatickTable ? "10010000010100110111" : "001001000101100101");
   }
 }
@@ -135,11 +135,11 @@ TEST(Tick, AfterARepaintEveryLampIsDarkUntilTheNextTick) {
   TempConfig config;
   RunningProgram run(programs::LumatickTable, config, 9, 5, 37);
   run.StartAndRun(500);
-  run.Face().RepaintForm();
+  run.Clock().RepaintForm();
   EXPECT_EQ(States(run), std::string(20, '0'));
   EXPECT_EQ(ScreenPattern(run), std::string(20, '0'));
-  EXPECT_EQ(run.Face().PrevPattern, std::string(25, '0'));
-  run.Clock().Timer1Timer();
+  EXPECT_EQ(run.Clock().PrevPattern(), std::string(25, '0'));
+  run.Clock().Tick();
   EXPECT_EQ(ScreenPattern(run), "10010000010100110111");
 }
 
@@ -148,14 +148,14 @@ TEST(Tick, PmLampSwitchedOnInTheAfternoonIsDrawnDarkThenLitByTheNextTick) {
   config.WriteStore("Lumatick2", "\"PMLite\"=\"false\"\n");
   RunningProgram run(programs::Lumatick2Table, config, 15, 0, 0);
   run.StartAndRun(500);
-  EXPECT_EQ(run.Face().PrevAmPm, "AM");  // the lamp is off: nothing flips
-  run.Clock().Settings.PMLite = true;
-  run.Face().RepaintForm();
+  EXPECT_EQ(run.Clock().PrevAmPm(), "AM");  // the lamp is off: nothing flips
+  run.Clock().SetFlag(&core::Settings::PMLite, true);
+  run.Clock().RepaintForm();
   platform::Point pm = face::PmCorner(run.Clock().Table().Face, 16, true);
-  const platform::Bitmap& content = run.system.WindowContent(run.Clock().Form1());
+  const platform::Bitmap& content = run.system.WindowContent(run.Clock().ClockForm());
   EXPECT_EQ(testing_support::CentrePixel(content, pm, 16), DarkInner);
-  run.Clock().Timer1Timer();
-  EXPECT_EQ(testing_support::CentrePixel(run.system.WindowContent(run.Clock().Form1()), pm, 16), LitInner);
+  run.Clock().Tick();
+  EXPECT_EQ(testing_support::CentrePixel(run.system.WindowContent(run.Clock().ClockForm()), pm, 16), LitInner);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 // The strip lamp clock: hours, minutes and seconds as three strip windows of six lamps.
 #include "programs/Tables.h"
-#include "programs/Values.h"
 
 namespace programs {
 
@@ -9,8 +8,16 @@ namespace {
 using core::Held;
 using core::SettingId;
 
-// After the stacking mode and the colours, which the strip clock reads as the others do.
-constexpr core::ReadSpec LaterReads[] = {
+// Read order with the defaults of a new installation.
+constexpr core::ReadSpec Reads[] = {
+    {"OnTop", "1", SettingId::OnTop, Held::Number},
+    {"Backgrnd", "clBlack", SettingId::Backgrnd, Held::Colour},
+    {"LedOnIn", "clRed", SettingId::LedOnIn, Held::Colour},
+    {"LedOnOut", "clMaroon", SettingId::LedOnOut, Held::Colour},
+    {"LedOffIn", "$00000055", SettingId::LedOffIn, Held::Colour},
+    {"LedOffOut", "$11111122", SettingId::LedOffOut, Held::Colour},
+    {"HighLightOn", "clWhite", SettingId::HighLightOn, Held::Colour},
+    {"HighLightOff", "clSilver", SettingId::HighLightOff, Held::Colour},
     {"Top", "135", SettingId::Top, Held::Text},
     {"Left", "20", SettingId::Left, Held::Text},
     {"Top2", "135", SettingId::Top2, Held::Number},
@@ -35,7 +42,16 @@ constexpr core::ReadSpec LaterReads[] = {
     {"SmallFont", "false", SettingId::SmallFont, Held::FlagIfTrue},
 };
 
-constexpr core::WriteSpec LaterWrites[] = {
+// Write order.
+constexpr core::WriteSpec Writes[] = {
+    {"OnTop", SettingId::OnTop},
+    {"Backgrnd", SettingId::Backgrnd},
+    {"LEDOnIn", SettingId::LedOnIn},
+    {"LEDOnOut", SettingId::LedOnOut},
+    {"LEDOffIn", SettingId::LedOffIn},
+    {"LEDOffOut", SettingId::LedOffOut},
+    {"HighLightOn", SettingId::HighLightOn},
+    {"HighLightOff", SettingId::HighLightOff},
     {"Top", SettingId::Top},
     {"Left", SettingId::Left},
     {"Top2", SettingId::Top2},
@@ -65,25 +81,19 @@ constexpr shell::StripPlace Strips[] = {
     {{"Form3", "Stripwick", 201, 183, 104, 7, true}, &core::Settings::Top3, &core::Settings::Left3},
 };
 
-std::span<const core::ReadSpec> Reads() {
-  static const std::vector<core::ReadSpec> reads = Joined<core::ReadSpec>(LeadingReads(), LaterReads);
-  return reads;
-}
-
-std::span<const core::WriteSpec> Writes() {
-  static const std::vector<core::WriteSpec> writes = Joined<core::WriteSpec>(LeadingWrites(), LaterWrites);
-  return writes;
-}
-
 }  // namespace
 
 const shell::ProgramTable Lumatick3Table{
     .Name = "Lumatick3",
     .Key = "Software\\Kestrune\\Lumatick3",
     .Title = "Lumatick3",
-    .Reads = Reads(),
-    .Writes = Writes(),
-    .Cuts = BinaryCuts(),
+    .Reads = Reads,
+    .Writes = Writes,
+    .Cuts = {.Bits12 = 6,
+             .Bits24 = 6,
+             .From24 = {{1, 2}, {4, 2}, {7, 2}},
+             .From12Short = {{1, 1}, {3, 2}, {6, 2}},
+             .From12Long = {{1, 2}, {4, 2}, {7, 2}}},
     .Face = {.Kind = face::LayoutKind::Strips,
              .Columns = 3,
              .MatrixColumns = 3,
@@ -97,14 +107,8 @@ const shell::ProgramTable Lumatick3Table{
              .WidthTenths = {{12, 12}, {12, 12}},
              .HeightTenths12 = 62,
              .HeightTenths24 = 62,
-             .HeightAddsStrip = false,
-             .FixedPicture = false},
+             .HasDigitalStrip = false},
     .TickInterval = 1000,
-    .ColonTimer = false,
-    .SetupOnActivate = true,
-    .StripPanel = false,
-    .DigitalStrip = false,
-    .RepaintOnClearRelease = false,
     .ClockWindow = {"Form1", "Stripwick", 200, 111, 104, 7, false},
     .StripWindows = Strips,
 };

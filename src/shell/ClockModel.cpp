@@ -1,0 +1,260 @@
+#include "shell/ClockModel.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "core/NumberText.h"
+#include "core/SettingsTable.h"
+#include "core/TimeEncoding.h"
+#include "core/TimeText.h"
+
+namespace shell {
+
+namespace {
+
+platform::FormSpec ClockSpec(const ProgramTable& table) {
+  platform::FormSpec description = LampWindowSpec(table.Name, table.ClockWindow);
+  description.SkipTaskbar = false;  // the one taskbar entry of the program
+  return description;
+}
+
+// Clears the flag when the scope ends, also by an exception.
+struct FlagScope {
+  bool& flag;
+  explicit FlagScope(bool& f) : flag(f) { flag = true; }
+  ~FlagScope() { flag = false; }
+  FlagScope(const FlagScope&) = delete;
+  FlagScope& operator=(const FlagScope&) = delete;
+};
+
+}  // namespace
+
+ClockModel::ClockModel(const ProgramTable& table, platform::WindowSystem& system, core::Store& store)
+    : table_(table),
+      system_(system),
+      store_(store),
+      clockForm_(std::make_unique<platform::Form>(system, ClockSpec(table))) {}
+
+ClockModel::~ClockModel() = default;
+
+void ClockModel::AttachFace(platform::Image& image) {
+  faceImage_ = &image;
+  face_ = std::make_unique<face::Face>(table_.Face, settings_, system_,
+                                       std::vector<face::FaceWindow>{{clockForm_.get(), faceImage_}});
+  tickTimer_ = std::make_unique<platform::Timer>(system_, table_.TickInterval, [this] { Tick(); });
+  if (table_.Face.HasColonDots)
+    colonTimer_ = std::make_unique<platform::Timer>(system_, 1000, [this] { ColonTimerFired(); });
+  clockForm_->OnActivate = [this] { Activated(); };
+  separator_ = core::RegionalTimeSeparator();
+}
+
+void ClockModel::AddFaceWindow(const face::FaceWindow& window) { face_->AddWindow(window); }
+
+void ClockModel::WireMouse(platform::Control& control, WindowDrag& drag) {
+  control.OnMouseDown = [this, &drag](const platform::MouseEvent& event) {
+    drag.MousePressed(event);
+    if (event.Button == platform::MouseButton::Right && showOptions_) showOptions_();
+  };
+  control.OnMouseMove = [&drag](const platform::MouseEvent& event) { drag.MouseMoved(event); };
+  control.OnMouseUp = [this, &drag](const platform::MouseEvent& event) {
+    bool left = drag.MouseReleased(event);
+    if (event.Button == platform::MouseButton::Right && showOptions_) showOptions_();
+    if (left) LeftReleased();
+  };
+}
+
+void ClockModel::ReadStoredSettings() {
+  std::string problems;
+  for (const std::string& problem : core::ReadSettings(store_, table_.Key, table_.Reads, settings_))
+    problems += (problems.empty() ? "" : "\n") + problem;
+  if (!problems.empty()) system_.ShowError(problems);
+}
+
+int ClockModel::NumberOrDefault(const std::string& text, core::SettingId id) {
+  try {
+    return core::TextToNumber(text);
+  } catch (const core::ConvertError& error) {
+    for (const core::ReadSpec& description : table_.Reads) {
+      if (description.Id != id) continue;
+      system_.ShowError(std::string(description.Name) + ": " + error.what() + "; the default " + description.Default + " is used");
+      return core::TextToNumber(description.Default);
+    }
+    throw;
+  }
+}
+
+void ClockModel::PlaceClockWindow() {
+  clockForm_->SetTop(NumberOrDefault(settings_.TopText, core::SettingId::Top));
+  clockForm_->SetLeft(NumberOrDefault(settings_.LeftText, core::SettingId::Left));
+  placed_ = true;
+}
+
+void ClockModel::StartTicking() {
+  repaintDue_ = true;
+  tickTimer_->SetEnabled(true);
+}
+
+void ClockModel::Tick() {
+  // The pending whole-face repaint comes first, so that this same tick lights the lamps on the
+  // fresh face: the face is complete from the first tick. A tick inside a repaint's message box
+  // must not start the repaint again.
+  if (repaintDue_ && !repainting_) {
+    RepaintForm();
+    repaintDue_ = false;
+  }
+
+  core::LocalTime now = system_.Clock().Now();
+  std::string time12 = core::FormatTime12(now, separator_);
+  std::string suffix = time12.substr(time12.size() - 2);
+  std::string time24 = settings_.Military == 4 ? core::FormatTime24(now, separator_) : std::string();
+  ShowTimeText(settings_.Military == 4 ? time24 : time12);
+
+  std::string pattern = core::MakeLampPattern(table_.Cuts, time12, time24, settings_.Military);
+  for (const core::Lamp& lamp :
+       core::ChangedLamps(prevPattern_, pattern, table_.Face.Columns, HighestRow(), settings_.LeastTop))
+    SwitchLights(lamp.Column, lamp.Row);
+  prevPattern_ = pattern;
+
+  if (table_.Face.HasPmLamp && prevAmPm_ != suffix) SwitchPM();
+}
+
+void ClockModel::RepaintForm() {
+  FlagScope scope(repainting_);
+  PaintWholeFace();
+}
+
+void ClockModel::SwitchLights(int column, int row) {
+  const face::FaceLayout& layout = table_.Face;
+  if (column < 0 || column >= layout.MatrixColumns || row < 0 || row >= layout.MatrixRows)
+    throw std::out_of_range("Range check error: lamp (" + std::to_string(column) + ", " + std::to_string(row) + ")");
+  std::uint8_t& state = lampStates_[static_cast<std::size_t>(column * layout.MatrixRows + row)];
+  bool lit = state == 0;
+  state = lit ? 1 : 0;
+  face_->PaintLamp(column, row, lit);
+  face_->KeepOnScreen();
+}
+
+void ClockModel::SwitchPM() {
+  if (!table_.Face.HasPmLamp || !settings_.PMLite) return;
+  bool lit = prevAmPm_ == "AM";
+  prevAmPm_ = lit ? "PM" : "AM";
+  face_->PaintPm(lit);
+}
+
+void ClockModel::ColonTimerFired() {
+  // The phase turns even while the dots are not shown.
+  colonPhase_ = !colonPhase_;
+  if (!table_.Face.HasColonDots || !settings_.Colons) return;
+  face_->PaintColons(colonPhase_ ? core::clBlack : core::clBlue);
+}
+
+void ClockModel::BlankLamps(bool ascendingOnly) {
+  prevPattern_ = AllDark();
+  int highest = HighestRow();
+  bool descending = settings_.LeastTop && !ascendingOnly;
+  for (int column = 0; column < table_.Face.Columns; ++column) {
+    for (int i = 0; i <= highest; ++i) {
+      int row = descending ? highest - i : i;
+      lampStates_[static_cast<std::size_t>(column * table_.Face.MatrixRows + row)] = 1;
+      SwitchLights(column, row);
+    }
+  }
+}
+
+void ClockModel::ApplyStackingMode() {
+  constexpr unsigned flags = platform::SWP_NOSIZE | platform::SWP_NOMOVE | platform::SWP_SHOWWINDOW;
+  std::vector<face::FaceWindow> windows = face_->Windows();
+  auto each = [&](platform::InsertAfter insertAfter) {
+    for (const face::FaceWindow& window : windows) window.Form->SetWindowPos(insertAfter, flags);
+  };
+  switch (settings_.OnTop) {
+    case 0: each(platform::InsertAfter::TopMost); break;
+    case 1: each(platform::InsertAfter::NoTopMost); break;
+    case 2:
+      each(platform::InsertAfter::NoTopMost);
+      each(platform::InsertAfter::Bottom);
+      break;
+    default: break;
+  }
+}
+
+void ClockModel::Redraw(bool repaint) {
+  tickTimer_->SetEnabled(false);
+  {
+    struct EnableAgain {
+      platform::Timer& timer;
+      ~EnableAgain() { timer.SetEnabled(true); }
+    } enableAgain{*tickTimer_};
+    BlankLamps(true);
+  }
+  if (repaint) RepaintAfterRedraw();
+}
+
+void ClockModel::SetFlag(bool core::Settings::*flag, bool on) { settings_.*flag = on; }
+
+void ClockModel::SetColour(core::Color core::Settings::*colour, core::Color value) { settings_.*colour = value; }
+
+void ClockModel::SetLampSize(int size) { settings_.LEDSize = size; }
+
+void ClockModel::SetStacking(int mode) {
+  settings_.OnTop = mode;
+  ApplyStackingMode();
+}
+
+void ClockModel::SetBackgroundMode(int mode) { settings_.Back = mode; }
+
+void ClockModel::SetPicture(const std::string& path) { settings_.Picture = path; }
+
+// Rows past the lamp matrix would come from any value but 3 and 4.
+void ClockModel::SetMilitary(bool on) { settings_.Military = on ? 4 : 3; }
+
+void ClockModel::SetTaskbarHidden(bool hidden) {
+  settings_.Hide = hidden;
+  clockForm_->SetSkipTaskbar(hidden);
+}
+
+void ClockModel::RestoreLook() {
+  settings_.Backgrnd = core::clBlack;
+  settings_.LedOnIn = core::clRed;
+  settings_.LedOnOut = core::clMaroon;
+  settings_.LedOffIn = 0x00000055;
+  settings_.LedOffOut = 0x11111122;
+  settings_.HighLightOn = core::clWhite;
+  settings_.HighLightOff = core::clSilver;
+  settings_.LEDSize = 16;
+}
+
+void ClockModel::SetPictureDrive(const std::string& drive) { settings_.DriveStr = drive; }
+
+void ClockModel::SetPictureDirectory(const std::string& directory) { settings_.DirectoryStr = directory; }
+
+bool ClockModel::Shutdown() {
+  if (shutDown_) return saved_;
+  shutDown_ = true;
+  tickTimer_->SetEnabled(false);
+  if (colonTimer_) colonTimer_->SetEnabled(false);
+  RecordPlaces();
+  saved_ = SaveSettings();
+  return saved_;
+}
+
+bool ClockModel::SaveSettings() {
+  try {
+    face_->ApplyFaceSize(*clockForm_);
+    settings_.IWide = faceImage_->Width();
+    settings_.IHigh = faceImage_->Height();
+    settings_.CWide = clockForm_->ClientWidth();
+    settings_.CHigh = clockForm_->ClientHeight();
+    if (placed_) {
+      settings_.TopText = core::NumberToText(clockForm_->Top());
+      settings_.LeftText = core::NumberToText(clockForm_->Left());
+    }
+    core::WriteSettings(store_, table_.Key, table_.Writes, settings_);
+    return true;
+  } catch (const std::exception& error) {
+    system_.ShowError(error.what());
+    return false;
+  }
+}
+
+}  // namespace shell

@@ -1,0 +1,137 @@
+#include "shell/OneWindowClock.h"
+
+#include <algorithm>
+
+namespace shell {
+
+namespace {
+
+// The strip panel's look before the set-up changes its font.
+platform::Font StripDesignFont() { return platform::Font{"MS Sans Serif", 8, 11, core::clYellow, false}; }
+
+}  // namespace
+
+OneWindowClock::OneWindowClock(const ProgramTable& table, platform::WindowSystem& system, core::Store& store)
+    : ClockModel(table, system, store), drag_(ClockForm(), DragOrigin(), Settings().Moveable) {
+  platform::Form& form = ClockForm();
+  stripPanel_ = &form.AddPanel("Panel1");
+  stripPanel_->SetBounds(0, 0, form.ClientWidth(), face::StripPanelHeight);
+  stripPanel_->SetAlign(platform::Align::Top);
+  stripPanel_->SetColor(0x00400040);
+  stripPanel_->SetFont(StripDesignFont());
+  stripPanel_->SetCaption("88:88:88");
+  platform::Image& image = form.AddImage("Image1");
+  image.SetAlign(platform::Align::Client);
+  image.SetPicture(platform::Bitmap(face::FacePictureSide, face::FacePictureSide, 0));
+  WireMouse(image, drag_);
+  WireMouse(*stripPanel_, drag_);
+  AttachFace(image);
+  System().Guarded([this] {
+    ReadStoredSettings();
+    Setup();
+  });
+}
+
+void OneWindowClock::Setup() {
+  const core::Settings& settings = Settings();
+  platform::Form& form = ClockForm();
+  form.SetClientHeight(settings.CHigh);
+  form.SetClientWidth(settings.CWide);
+  PlaceClockWindow();
+
+  bool digitalStrip = Table().Face.HasDigitalStrip;
+  if (digitalStrip) {
+    SetFlag(&core::Settings::UpperDisplay, settings.UpperDisplayText == "true");
+  } else {
+    stripPanel_->SetVisible(false);
+    stripHeight_ = 0;
+  }
+  face::Face& face = Painter();
+  face.DrawRoundRectRegion(form, form.ClientRect());
+  face::FaceWindow clock = face.ClockWindow();
+  if (settings.Back == 0)
+    face.FillBackground(clock);
+  else if (settings.Back == 2)
+    face.CopyDesktopBehind(stripHeight_);
+  else if (settings.Back == 1 && !settings.Picture.empty())
+    face.LoadPicture(clock);
+  face.DrawRoundRectRegion(form, form.ClientRect());
+
+  SetMilitary(settings.Military != 3);
+  BlankLamps();
+  SwitchPM();
+  StartTicking();
+  ApplyStackingMode();
+  if (digitalStrip) {
+    StripToggled();
+    RepaintForm();
+  }
+}
+
+void OneWindowClock::StripToggled() {
+  platform::Form& form = ClockForm();
+  if (Settings().UpperDisplay) {
+    platform::Font font = stripPanel_->Font();
+    int size = Settings().LEDSize;
+    font.Size = size >= 7 ? 8 : std::max(size, 4) - 3;
+    font.PixelHeight = 0;
+    font.Name = "Unknown";
+    stripPanel_->SetFont(font);
+    stripPanel_->SetVisible(true);
+    stripHeight_ = face::StripPanelHeight;
+    form.SetClientHeight(form.ClientHeight() + face::StripPanelHeight);
+  } else {
+    stripPanel_->SetVisible(false);
+    stripHeight_ = 0;
+    form.SetClientHeight(form.ClientHeight() - face::StripPanelHeight);
+  }
+  Painter().DrawRoundRectRegion(form, form.ClientRect());
+}
+
+void OneWindowClock::ShowStrip(bool shown) {
+  SetFlag(&core::Settings::UpperDisplay, shown);
+  stripPanel_->SetVisible(shown);
+  stripHeight_ = shown ? face::StripPanelHeight : 0;
+}
+
+void OneWindowClock::PaintWholeFace() {
+  const core::Settings& settings = Settings();
+  face::Face& face = Painter();
+  const face::FaceWindow& clock = face.ClockWindow();
+  platform::Form& form = *clock.Form;
+
+  // Background, on the face as it is before this repaint resizes it.
+  if (settings.Back == 2)
+    face.CopyDesktopBehind(stripHeight_);
+  else if (settings.Back == 0)
+    face.FillBackground(clock);
+  else if (settings.Back == 1 && !settings.Picture.empty())
+    face.LoadPicture(clock);
+
+  face.ApplyFaceSize(form);
+
+  form.SetWindowPos(platform::InsertAfter::Bottom, platform::SWP_NOMOVE);
+  face.DrawRoundRectRegion(form, form.ClientRect());
+  BlankLamps();
+  SwitchPM();
+  SwitchPM();
+  if (settings.PMLite && Table().Face.HasPmLamp) face.PaintPmLabel();
+  face.InvalidateAll();
+}
+
+// The second pass repaints on the face that the first one sized.
+void OneWindowClock::RepaintAfterRedraw() {
+  RepaintForm();
+  RepaintForm();
+}
+
+void OneWindowClock::ShowTimeText(const std::string& text) {
+  if (Table().Face.HasDigitalStrip) stripPanel_->SetCaption(text);
+}
+
+// The copied desktop behind a clock that was dragged is stale.
+void OneWindowClock::LeftReleased() {
+  if (Settings().Back == 2) RepaintForm();
+}
+
+}  // namespace shell

@@ -1,0 +1,82 @@
+#include "shell/StripClock.h"
+
+#include <algorithm>
+
+namespace shell {
+
+StripClock::StripClock(const ProgramTable& table, platform::WindowSystem& system, core::Store& store)
+    : ClockModel(table, system, store), drag_(ClockForm(), DragOrigin(), Settings().Moveable) {
+  platform::Image& image = ClockForm().AddImage("Image1");
+  image.SetAlign(platform::Align::Client);
+  WireMouse(image, drag_);
+  AttachFace(image);
+  System().Guarded([this] { ReadStoredSettings(); });
+
+  for (const StripPlace& place : table.StripWindows) {
+    auto strip = std::make_unique<StripWindow>(System(), table.Name, place, DragOrigin(), Settings().Moveable);
+    WireMouse(strip->FaceImage(), strip->Drag());
+    AddFaceWindow({&strip->Form(), &strip->FaceImage()});
+    strips_.push_back(std::move(strip));
+  }
+}
+
+void StripClock::Activated() {
+  if (activatedOnce_) return;
+  activatedOnce_ = true;
+  Setup();
+}
+
+void StripClock::Setup() {
+  const core::Settings& settings = Settings();
+  face::Face& face = Painter();
+  std::vector<face::FaceWindow> windows = face.Windows();
+  for (const face::FaceWindow& window : windows) {
+    window.Form->SetClientHeight(settings.CHigh);
+    window.Form->SetClientWidth(settings.CWide);
+    window.Image1->Picture().Resize(std::clamp(settings.IWide, 0, 2048), std::clamp(settings.IHigh, 0, 2048));
+    if (window.Form == &ClockForm())
+      PlaceClockWindow();
+    else
+      for (auto& strip : strips_)
+        if (&strip->Form() == window.Form) strip->PlaceFrom(settings);
+  }
+  for (const face::FaceWindow& window : windows) face.DrawRoundRectRegion(*window.Form, window.Form->ClientRect());
+  if (settings.Back == 0)
+    for (const face::FaceWindow& window : windows) face.FillBackground(window);
+  if (settings.Back == 1 && !settings.Picture.empty())
+    for (const face::FaceWindow& window : windows) face.LoadPicture(window);
+  for (const face::FaceWindow& window : windows) face.DrawRoundRectRegion(*window.Form, window.Form->ClientRect());
+  BlankLamps();
+  StartTicking();
+  ApplyStackingMode();
+}
+
+void StripClock::PaintWholeFace() {
+  const core::Settings& settings = Settings();
+  face::Face& face = Painter();
+  const std::vector<face::FaceWindow>& windows = face.Windows();
+  if (settings.Back == 0)
+    for (const face::FaceWindow& window : windows) face.FillBackground(window);
+  if (settings.Back == 1 && !settings.Picture.empty())
+    for (const face::FaceWindow& window : windows) face.LoadPicture(window);
+
+  for (const face::FaceWindow& window : windows) face.ApplyFaceSize(*window.Form);
+  if (settings.Back != 1)
+    for (const face::FaceWindow& window : windows) face.ResizeToWindow(window);
+  ApplyStackingMode();
+  for (const face::FaceWindow& window : windows) face.DrawRoundRectRegion(*window.Form, window.Form->ClientRect());
+  BlankLamps();
+  face.InvalidateAll();
+}
+
+void StripClock::RecordPlaces() {
+  core::Settings& settings = MutableSettings();
+  for (auto it = strips_.rbegin(); it != strips_.rend(); ++it) {
+    StripWindow& strip = **it;
+    if (!strip.Placed()) continue;
+    settings.*strip.Place().Top = strip.Form().Top();
+    settings.*strip.Place().Left = strip.Form().Left();
+  }
+}
+
+}  // namespace shell
