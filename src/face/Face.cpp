@@ -21,9 +21,9 @@ void Face::PaintLamp(int column, int row, bool lit) {
   if (!shown) return;
   const FaceWindow& target = windows_[layout_.Kind == LayoutKind::Strips ? static_cast<std::size_t>(column) : 0];
   int s = LampSize();
-  DrawLamp(target.Image1->Canvas(), CellCorner(layout_, column, row, s, settings_.Vertical), s,
+  DrawLamp(target.Image->Canvas(), CellCorner(layout_, column, row, s, settings_.Vertical), s,
            lit ? LitColors(settings_) : DarkColors(settings_));
-  target.Image1->Repaint();
+  target.Image->Repaint();
 }
 
 void Face::KeepOnScreen() {
@@ -44,14 +44,14 @@ void Face::KeepOnScreen() {
 void Face::PaintPm(bool lit) {
   int s = LampSize();
   const FaceWindow& clock = ClockWindow();
-  DrawLamp(clock.Image1->Canvas(), PmCorner(layout_, s, settings_.Seconds), s,
+  DrawLamp(clock.Image->Canvas(), PmCorner(layout_, s, settings_.Seconds), s,
            lit ? LitColors(settings_) : DarkColors(settings_));
-  clock.Image1->Repaint();
+  clock.Image->Repaint();
 }
 
 void Face::PaintColons(core::Color color) {
   int s = LampSize();
-  platform::Image& image = *ClockWindow().Image1;
+  platform::Image& image = *ClockWindow().Image;
   // The dots reach the screen with the window's next paint, each pair as its own small area.
   for (int pair = 0; pair < 2; ++pair) {
     if (pair == 1 && !settings_.Seconds) continue;

@@ -14,7 +14,7 @@ namespace face {
 // One window that shows lamps: the clock window, or one strip window.
 struct FaceWindow {
   platform::Form* Form;
-  platform::Image* Image1;
+  platform::Image* Image;
 };
 
 // The painter of a clock's face: draws the lamps, the PM lamp, the colon dots, the background,
@@ -37,6 +37,9 @@ class Face {
   // The desktop behind the clock window's face (below a strip of stripHeight) copied into it.
   void CopyDesktopBehind(int stripHeight);
   void DrawRoundRectRegion(platform::Form& window, const platform::Rect& rect);
+  // The colour (mode 0) or the picture (mode 1) of the background mode on a window's face;
+  // other modes paint nothing here.
+  void PaintBackground(const FaceWindow& window);
   // Loads Picture into a window's image; a failure is reported in its message box.
   void LoadPicture(const FaceWindow& window);
   // Fills a window's face image with the background colour at its present size.

@@ -27,16 +27,23 @@ void Face::ApplyFaceSize(platform::Form& window) {
 }
 
 void Face::FillBackground(const FaceWindow& window) {
-  platform::Canvas& canvas = window.Image1->Canvas();
+  platform::Canvas& canvas = window.Image->Canvas();
   canvas.BrushColor = settings_.Backgrnd;
   canvas.Brush = platform::BrushStyle::Solid;
-  canvas.FillRect(platform::Rect{0, 0, window.Image1->Width(), window.Image1->Height()});
+  canvas.FillRect(platform::Rect{0, 0, window.Image->Width(), window.Image->Height()});
+}
+
+void Face::PaintBackground(const FaceWindow& window) {
+  if (settings_.Back == 0)
+    FillBackground(window);
+  else if (settings_.Back == 1 && !settings_.Picture.empty())
+    LoadPicture(window);
 }
 
 void Face::LoadPicture(const FaceWindow& window) {
   platform::Bitmap picture;
   switch (platform::LoadPicture(settings_.Picture, picture)) {
-    case platform::PictureLoad::Ok: window.Image1->SetPicture(std::move(picture)); break;
+    case platform::PictureLoad::Ok: window.Image->SetPicture(std::move(picture)); break;
     case platform::PictureLoad::InvalidGraphic: system_.ShowMessage(platform::InvalidGraphicMessage); break;
     case platform::PictureLoad::CannotOpen: system_.ShowMessage(platform::CannotOpenMessage); break;
   }
@@ -44,14 +51,14 @@ void Face::LoadPicture(const FaceWindow& window) {
 
 void Face::ResizeToWindow(const FaceWindow& window) {
   const platform::Form& form = *window.Form;
-  window.Image1->Picture().Resize(std::min(form.ClientWidth(), MaxFaceSide), std::min(form.ClientHeight(), MaxFaceSide),
+  window.Image->Picture().Resize(std::min(form.ClientWidth(), MaxFaceSide), std::min(form.ClientHeight(), MaxFaceSide),
                                   platform::ToRgb(settings_.Backgrnd));
 }
 
 void Face::CopyDesktopBehind(int stripHeight) {
   const FaceWindow& clock = ClockWindow();
   platform::Form& form = *clock.Form;
-  platform::Image& image = *clock.Image1;
+  platform::Image& image = *clock.Image;
   platform::Rect area{form.Left(), form.Top() + stripHeight, form.Left() + image.Width(),
                       form.Top() + stripHeight + image.Height()};
   form.Hide();
@@ -64,7 +71,7 @@ void Face::CopyDesktopBehind(int stripHeight) {
 
 void Face::PaintPmLabel() {
   int s = LampSize();
-  platform::Canvas& canvas = ClockWindow().Image1->Canvas();
+  platform::Canvas& canvas = ClockWindow().Image->Canvas();
   canvas.Font = platform::Font{"Unknown", std::max(1, s / 3), 0, 0x0000FF80, false};
   canvas.BrushColor = core::clBlack;
   canvas.Brush = platform::BrushStyle::Solid;
@@ -75,7 +82,7 @@ void Face::PaintPmLabel() {
 
 void Face::InvalidateAll() {
   for (const FaceWindow& window : windows_) {
-    window.Image1->Invalidate();
+    window.Image->Invalidate();
     window.Form->Invalidate(window.Form->ClientRect());
   }
 }

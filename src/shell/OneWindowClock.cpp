@@ -14,13 +14,13 @@ platform::Font StripDesignFont() { return platform::Font{"MS Sans Serif", 8, 11,
 OneWindowClock::OneWindowClock(const ProgramTable& table, platform::WindowSystem& system, core::Store& store)
     : ClockModel(table, system, store), drag_(ClockForm(), DragOrigin(), Settings().Moveable) {
   platform::Form& form = ClockForm();
-  stripPanel_ = &form.AddPanel("Panel1");
+  stripPanel_ = &form.AddPanel("StripPanel");
   stripPanel_->SetBounds(0, 0, form.ClientWidth(), face::StripPanelHeight);
   stripPanel_->SetAlign(platform::Align::Top);
   stripPanel_->SetColor(0x00400040);
   stripPanel_->SetFont(StripDesignFont());
   stripPanel_->SetCaption("88:88:88");
-  platform::Image& image = form.AddImage("Image1");
+  platform::Image& image = form.AddImage("FaceImage");
   image.SetAlign(platform::Align::Client);
   image.SetPicture(platform::Bitmap(face::FacePictureSide, face::FacePictureSide, 0));
   WireMouse(image, drag_);
@@ -48,13 +48,7 @@ void OneWindowClock::Setup() {
   }
   face::Face& face = Painter();
   face.DrawRoundRectRegion(form, form.ClientRect());
-  face::FaceWindow clock = face.ClockWindow();
-  if (settings.Back == 0)
-    face.FillBackground(clock);
-  else if (settings.Back == 2)
-    face.CopyDesktopBehind(stripHeight_);
-  else if (settings.Back == 1 && !settings.Picture.empty())
-    face.LoadPicture(clock);
+  PaintBackground();
   face.DrawRoundRectRegion(form, form.ClientRect());
 
   SetMilitary(settings.Military != 3);
@@ -66,6 +60,13 @@ void OneWindowClock::Setup() {
     StripToggled();
     RepaintForm();
   }
+}
+
+void OneWindowClock::PaintBackground() {
+  if (Settings().Back == 2)
+    Painter().CopyDesktopBehind(stripHeight_);
+  else
+    Painter().PaintBackground(Painter().ClockWindow());
 }
 
 void OneWindowClock::StripToggled() {
@@ -101,12 +102,7 @@ void OneWindowClock::PaintWholeFace() {
   platform::Form& form = *clock.Form;
 
   // Background, on the face as it is before this repaint resizes it.
-  if (settings.Back == 2)
-    face.CopyDesktopBehind(stripHeight_);
-  else if (settings.Back == 0)
-    face.FillBackground(clock);
-  else if (settings.Back == 1 && !settings.Picture.empty())
-    face.LoadPicture(clock);
+  PaintBackground();
 
   face.ApplyFaceSize(form);
 

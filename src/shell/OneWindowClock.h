@@ -19,6 +19,8 @@ class OneWindowClock final : public ClockModel {
 
  private:
   void Setup();
+  // The background of the mode: colour, picture, or the desktop behind the face ("Clear").
+  void PaintBackground();
   // The strip as the stored UpperDisplay has it, with the font for the lamp size.
   void StripToggled();
   void PaintWholeFace() override;

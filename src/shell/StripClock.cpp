@@ -6,7 +6,7 @@ namespace shell {
 
 StripClock::StripClock(const ProgramTable& table, platform::WindowSystem& system, core::Store& store)
     : ClockModel(table, system, store), drag_(ClockForm(), DragOrigin(), Settings().Moveable) {
-  platform::Image& image = ClockForm().AddImage("Image1");
+  platform::Image& image = ClockForm().AddImage("FaceImage");
   image.SetAlign(platform::Align::Client);
   WireMouse(image, drag_);
   AttachFace(image);
@@ -33,7 +33,7 @@ void StripClock::Setup() {
   for (const face::FaceWindow& window : windows) {
     window.Form->SetClientHeight(settings.CHigh);
     window.Form->SetClientWidth(settings.CWide);
-    window.Image1->Picture().Resize(std::clamp(settings.IWide, 0, 2048), std::clamp(settings.IHigh, 0, 2048));
+    window.Image->Picture().Resize(std::clamp(settings.IWide, 0, 2048), std::clamp(settings.IHigh, 0, 2048));
     if (window.Form == &ClockForm())
       PlaceClockWindow();
     else
@@ -41,10 +41,7 @@ void StripClock::Setup() {
         if (&strip->Form() == window.Form) strip->PlaceFrom(settings);
   }
   for (const face::FaceWindow& window : windows) face.DrawRoundRectRegion(*window.Form, window.Form->ClientRect());
-  if (settings.Back == 0)
-    for (const face::FaceWindow& window : windows) face.FillBackground(window);
-  if (settings.Back == 1 && !settings.Picture.empty())
-    for (const face::FaceWindow& window : windows) face.LoadPicture(window);
+  for (const face::FaceWindow& window : windows) face.PaintBackground(window);
   for (const face::FaceWindow& window : windows) face.DrawRoundRectRegion(*window.Form, window.Form->ClientRect());
   BlankLamps();
   StartTicking();
@@ -55,10 +52,7 @@ void StripClock::PaintWholeFace() {
   const core::Settings& settings = Settings();
   face::Face& face = Painter();
   const std::vector<face::FaceWindow>& windows = face.Windows();
-  if (settings.Back == 0)
-    for (const face::FaceWindow& window : windows) face.FillBackground(window);
-  if (settings.Back == 1 && !settings.Picture.empty())
-    for (const face::FaceWindow& window : windows) face.LoadPicture(window);
+  for (const face::FaceWindow& window : windows) face.PaintBackground(window);
 
   for (const face::FaceWindow& window : windows) face.ApplyFaceSize(*window.Form);
   if (settings.Back != 1)

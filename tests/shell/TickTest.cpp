@@ -26,7 +26,7 @@ std::string ScreenPattern(RunningProgram& run) {
     int rows = run.Clock().HighestRow() + 1;
     for (int row = 0; row < rows; ++row) {
       platform::Point corner = face::CellCorner(table.Face, column, row, s, settings.Vertical);
-      std::uint32_t pixel = testing_support::CentrePixel(content, corner, s, window.Image1->Top());
+      std::uint32_t pixel = testing_support::CentrePixel(content, corner, s, window.Image->Top());
       pattern += pixel == LitInner ? '1' : pixel == DarkInner ? '0' : '?';
     }
   }
