@@ -17,6 +17,30 @@ std::vector<std::string> ValueNames(const std::string& text) {
   return names;
 }
 
+TEST(Startup, TheStripClockSetsUpAtItsFirstActivationOnlyTheOthersWhileCreated) {
+  struct Case {
+    const shell::ProgramTable* table;
+    bool strips;
+  } cases[] = {{&programs::LumatickTable, false}, {&programs::Lumatick2Table, false}, {&programs::Lumatick3Table, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table->Name);
+    TempConfig config;
+    RunningProgram run(*c.table, config);
+    EXPECT_EQ(dynamic_cast<shell::StripClock*>(&run.Clock()) != nullptr, c.strips);
+    EXPECT_EQ(dynamic_cast<shell::OneWindowClock*>(&run.Clock()) != nullptr, !c.strips);
+    // The set-up leaves a whole-face repaint for the first tick.
+    EXPECT_EQ(run.Clock().RepaintDue(), !c.strips);
+    run.program->Start();
+    run.Clock().ClockForm().Activated();
+    EXPECT_TRUE(run.Clock().RepaintDue());
+    run.system.Advance(1500);
+    EXPECT_FALSE(run.Clock().RepaintDue());
+    run.system.ClearCalls();
+    run.Clock().ClockForm().Activated();
+    EXPECT_TRUE(run.system.CallsOf("Form1").empty());
+  }
+}
+
 TEST(Startup, EmptyStorePlacesEachProgramsWindowsAtTheirDefaults) {
   struct Case {
     const shell::ProgramTable* table;
