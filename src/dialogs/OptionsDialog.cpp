@@ -7,6 +7,7 @@
 
 #include "dialogs/BitmapFile.h"
 #include "dialogs/DialogForms.h"
+#include "dialogs/HelpPage.h"
 #include "dialogs/PathText.h"
 #include "face/FaceLayout.h"
 #include "platform/Environment.h"
@@ -75,7 +76,7 @@ class ScopeExit {
 }  // namespace
 
 OptionsDialog::OptionsDialog(shell::ClockWindow& clock, platform::WindowSystem& system, const OptionsLayout& layout)
-    : OpenHelp(platform::OpenHelp),
+    : OpenHelp([this](const std::string& page, const std::string& anchor) { return OpenHelpPage(system_, page, anchor); }),
       clock_(clock),
       system_(system),
       layout_(layout),
@@ -296,7 +297,7 @@ void OptionsDialog::BitBtn1Click() {
   std::string installed = JoinPath(JoinPath(own, "../share/lumatick"), name);
   struct stat info {};
   if (stat(page.c_str(), &info) != 0 && stat(installed.c_str(), &info) == 0) page = installed;
-  if (!OpenHelp || !OpenHelp(page, "Contents")) system_.ShowMessage("The help page " + page + " could not be opened.");
+  if (!OpenHelp || !OpenHelp(page, "Contents")) system_.ShowMessage(HelpFailureText(page));
 }
 
 void OptionsDialog::BitBtn2Click() {

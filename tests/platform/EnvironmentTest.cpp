@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -6,9 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/Environment.h"
 
@@ -25,7 +28,7 @@ TEST(OwnDirectory, IsTheFolderOfTheRunningProgram) {
   EXPECT_TRUE(fs::equivalent(fs::path(dir) / program_invocation_short_name, "/proc/self/exe"));
 }
 
-// Runs OpenHelp with PATH pointing at a folder whose xdg-open records its arguments.
+// Runs StartHelpViewer with PATH pointing at a folder whose xdg-open records its arguments.
 class OpenHelpTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -37,7 +40,7 @@ class OpenHelpTest : public testing::Test {
   }
   void TearDown() override {
     setenv("PATH", savedPath_.c_str(), 1);
-    ReapHelpers();
+    for (int pid : started_) waitpid(pid, nullptr, 0);
     fs::remove_all(dir_);
   }
   void InstallViewer() {
@@ -53,8 +56,15 @@ class OpenHelpTest : public testing::Test {
     text << std::ifstream(args).rdbuf();
     return text.str();
   }
+  // Starts the viewer and keeps its pid to wait for at the end; whether it started.
+  bool OpenHelp(const std::string& page, const std::string& anchor) {
+    std::optional<int> pid = StartHelpViewer(page, anchor);
+    if (pid) started_.push_back(*pid);
+    return pid.has_value();
+  }
   fs::path dir_;
   std::string savedPath_;
+  std::vector<int> started_;
 };
 
 TEST_F(OpenHelpTest, StartsTheViewerWithAnEncodedFileUrl) {
