@@ -22,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int Width = 380, Height = 320, Margin = 8, Row = 24, LabelWidth = 84;
+constexpr int Width = 380, Height = 320, Margin = 8, Row = 24, LabelWidth = 96;
 constexpr const char* Parent = "../";
 
 // Folders first, then the files that the pattern (without regard to case) lets through.
@@ -105,6 +105,7 @@ FileOpenDialog::FileOpenDialog(const FileDialogSpec& description, const std::str
 FileOpenDialog::~FileOpenDialog() = default;
 
 void FileOpenDialog::Show() {
+  window_->position((Fl::w() - Width) / 2, (Fl::h() - Height) / 2);  // centred, as the options window is
   window_->show();
   name_->take_focus();
 }
