@@ -8,6 +8,7 @@
 
 #include "dialogs/HelpPage.h"
 #include "platform/headless/HeadlessWindowSystem.h"
+#include "support/PathFolder.h"
 
 namespace dialogs {
 namespace {
@@ -18,27 +19,13 @@ namespace fs = std::filesystem;
 // when no viewer is installed ("no method available", status 3).
 class HelpPageTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "help-page-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
-    const char* path = std::getenv("PATH");
-    savedPath_ = path ? path : "";
-    setenv("PATH", dir_.c_str(), 1);
-    page_ = (dir_ / "Lumatick2.html").string();
-    std::ofstream(page_) << "<html></html>";
-  }
-  void TearDown() override {
-    setenv("PATH", savedPath_.c_str(), 1);
-    fs::remove_all(dir_);
-  }
+  void SetUp() override { std::ofstream(page_) << "<html></html>"; }
   void ViewerEndsWith(int status) {
-    const fs::path viewer = dir_ / "xdg-open";
-    std::ofstream(viewer) << "#!/bin/sh\necho 'xdg-open: no method available for opening' >&2\nexit " << status << "\n";
-    fs::permissions(viewer, fs::perms::owner_all);
+    path_.Install("xdg-open", "echo 'xdg-open: no method available for opening' >&2\nexit " + std::to_string(status) + "\n");
   }
-  fs::path dir_;
-  std::string savedPath_;
-  std::string page_;
+  testing_support::PathFolder path_;
+  const fs::path& dir_ = path_.Dir();
+  std::string page_ = (dir_ / "Lumatick2.html").string();
   platform::headless::HeadlessWindowSystem system_;
 };
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/Environment.h"
+#include "support/PathFolder.h"
 
 namespace platform {
 namespace {
@@ -31,23 +32,12 @@ TEST(OwnDirectory, IsTheFolderOfTheRunningProgram) {
 // Runs StartHelpViewer with PATH pointing at a folder whose xdg-open records its arguments.
 class OpenHelpTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "help-test-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
-    const char* path = std::getenv("PATH");
-    savedPath_ = path ? path : "";
-    setenv("PATH", dir_.c_str(), 1);
-  }
   void TearDown() override {
-    setenv("PATH", savedPath_.c_str(), 1);
     for (int pid : started_) waitpid(pid, nullptr, 0);
-    fs::remove_all(dir_);
   }
   void InstallViewer() {
-    const fs::path viewer = dir_ / "xdg-open";
-    std::ofstream(viewer) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args.tmp\"\n"
-                             "/bin/mv \"$0.args.tmp\" \"$0.args\"\n";
-    fs::permissions(viewer, fs::perms::owner_all);
+    path_.Install("xdg-open", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args.tmp\"\n"
+                              "/bin/mv \"$0.args.tmp\" \"$0.args\"\n");
   }
   std::string RecordedArguments() {
     const fs::path args = dir_ / "xdg-open.args";
@@ -62,8 +52,8 @@ class OpenHelpTest : public testing::Test {
     if (pid) started_.push_back(*pid);
     return pid.has_value();
   }
-  fs::path dir_;
-  std::string savedPath_;
+  testing_support::PathFolder path_;
+  const fs::path& dir_ = path_.Dir();
   std::vector<int> started_;
 };
 

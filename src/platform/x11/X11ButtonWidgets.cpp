@@ -18,17 +18,6 @@ namespace {
 constexpr core::Color BevelLight = 0x00FFFFFF;
 constexpr core::Color BevelShadow = 0x00808080;
 
-// A push button with its caption drawn from the caption plan.
-class CaptionButton final : public Fl_Button {
- public:
-  CaptionButton(int x, int y, int w, int h) : Fl_Button(x, y, w, h) {}
-  std::vector<CaptionPlace> Captions;
-  void draw() override {
-    Fl_Button::draw();
-    for (const CaptionPlace& caption : Captions) DrawCaption(caption);
-  }
-};
-
 // A check box: a plain square mark and the caption beside it; the focus frames the caption.
 class CheckMarkBox final : public Fl_Check_Button {
  public:
@@ -50,7 +39,7 @@ class ButtonPeer final : public FlPeer {
  public:
   ButtonPeer(Widget& widget, Fl_Group& window, core::Color background) : FlPeer(widget, background) {
     Rect b = widget.Bounds();
-    button_ = new CaptionButton(b.Left, b.Top, b.Width(), b.Height());
+    button_ = new Captioned<Fl_Button>(b.Left, b.Top, b.Width(), b.Height());
     button_->box(FL_UP_BOX);
     button_->down_box(FL_DOWN_BOX);
     button_->color(ToFlColor(core::clBtnFace));
@@ -65,7 +54,7 @@ class ButtonPeer final : public FlPeer {
 
  private:
   void Refresh() override { button_->Captions = CaptionsOf(widget_); }
-  CaptionButton* button_;
+  Captioned<Fl_Button>* button_;
 };
 
 // A flat coloured area with a raised bevel and a centred caption; a left click runs its action.

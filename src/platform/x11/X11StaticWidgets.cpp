@@ -12,21 +12,11 @@ namespace platform::x11 {
 namespace {
 
 // A label: its caption where the caption plan puts it, on its own colour if it has one.
-class CaptionBox final : public Fl_Box {
- public:
-  CaptionBox(int x, int y, int w, int h) : Fl_Box(x, y, w, h) {}
-  std::vector<CaptionPlace> Captions;
-  void draw() override {
-    draw_box();
-    for (const CaptionPlace& caption : Captions) DrawCaption(caption);
-  }
-};
-
 class LabelPeer final : public FlPeer {
  public:
   LabelPeer(Widget& widget, Fl_Group& window, core::Color background) : FlPeer(widget, background) {
     Rect b = widget.Bounds();
-    box_ = new CaptionBox(b.Left, b.Top, b.Width(), b.Height());
+    box_ = new Captioned<Fl_Box>(b.Left, b.Top, b.Width(), b.Height());
     Adopt(box_, window);
   }
 
@@ -42,7 +32,7 @@ class LabelPeer final : public FlPeer {
       box_->color(ToFlColor(look.Background));
     }
   }
-  CaptionBox* box_;
+  Captioned<Fl_Box>* box_;
 };
 
 // A frame with its caption; the controls inside it are the window's own, drawn after it.

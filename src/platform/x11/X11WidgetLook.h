@@ -2,6 +2,7 @@
 // How the widgets' looks map onto the toolkit: fonts, colours, label texts, captions, marks and
 // group frames.
 #include <string>
+#include <vector>
 
 #include "core/Color.h"
 #include "platform/DialogCaptions.h"
@@ -28,6 +29,18 @@ void DrawCaptionFocus(const CaptionPlace& caption);
 void DrawCheckMark(int x, int y, bool checked);
 // A sunken white round radio mark of RadioMarkSide with a solid dot when chosen.
 void DrawRadioMark(int x, int y, bool chosen);
+
+// A toolkit widget drawn as its kind draws it (no label of its own), then its captions.
+template <typename Base>
+class Captioned final : public Base {
+ public:
+  Captioned(int x, int y, int w, int h) : Base(x, y, w, h) {}
+  std::vector<CaptionPlace> Captions;
+  void draw() override {
+    Base::draw();
+    for (const CaptionPlace& caption : Captions) DrawCaption(caption);
+  }
+};
 
 // A group box: an etched frame whose top line runs through the caption's middle, the caption
 // at the top-left on background.
