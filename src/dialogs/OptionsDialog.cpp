@@ -7,6 +7,7 @@
 
 #include "dialogs/BitmapFile.h"
 #include "dialogs/DialogForms.h"
+#include "dialogs/HelpPage.h"
 #include "dialogs/PathText.h"
 #include "platform/Environment.h"
 #include "platform/SystemColors.h"
@@ -67,7 +68,7 @@ OptionsDialog::OptionsDialog(shell::ClockModel& clock, platform::WindowSystem& s
       form_(std::make_unique<platform::Form>(system, DialogSpec(clock.Table().Name, layout.Window, system))) {
   form_->OnClose = [this] { form_->Hide(); };
   form_->OnActivate = [this] { Activated(); };
-  openHelp_ = platform::OpenHelp;
+  openHelp_ = [this](const std::string& page, const std::string& anchor) { return OpenHelpPage(system_, page, anchor); };
   CreateControls();
   system_.Guarded([this] { LoadSettings(); });
 }
@@ -275,7 +276,7 @@ void OptionsDialog::HelpClicked() {
   std::string installed = JoinPath(JoinPath(own, "../share/lumatick"), name);
   struct stat info {};
   if (stat(page.c_str(), &info) != 0 && stat(installed.c_str(), &info) == 0) page = installed;
-  if (!openHelp_ || !openHelp_(page, "Contents")) system_.ShowMessage("The help page " + page + " could not be opened.");
+  if (!openHelp_ || !openHelp_(page, "Contents")) system_.ShowMessage(HelpFailureText(page));
 }
 
 void OptionsDialog::RestoreClicked() {

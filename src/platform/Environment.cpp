@@ -2,7 +2,6 @@
 
 #include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -14,12 +13,6 @@ extern char** environ;
 namespace platform {
 
 namespace {
-
-// Helpers started and not yet reaped.
-std::vector<pid_t>& Helpers() {
-  static std::vector<pid_t> helpers;
-  return helpers;
-}
 
 // RFC 3986 percent-encoding, keeping the unreserved characters (and '/' where allowed).
 std::string PercentEncode(const std::string& text, bool keepSlash) {
@@ -58,32 +51,21 @@ std::string OwnDirectory() {
   }
 }
 
-void ReapHelpers() {
-  std::vector<pid_t>& helpers = Helpers();
-  std::erase_if(helpers, [](pid_t pid) {
-    int status = 0;
-    const pid_t done = waitpid(pid, &status, WNOHANG);
-    return done == pid || done < 0;  // finished, or already reaped elsewhere
-  });
-}
-
-bool OpenHelp(const std::string& htmlPath, const std::string& anchor) {
-  ReapHelpers();
+std::optional<int> StartHelpViewer(const std::string& htmlPath, const std::string& anchor) {
   char* absolute = realpath(htmlPath.c_str(), nullptr);
-  if (absolute == nullptr) return false;
+  if (absolute == nullptr) return std::nullopt;
   const std::string path(absolute);
   free(absolute);
   struct stat status {};
-  if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
 
   std::string url = "file://" + PercentEncode(path, true);
   if (!anchor.empty()) url += "#" + PercentEncode(anchor, false);
   std::string program = "xdg-open";
   std::vector<char*> argv{program.data(), url.data(), nullptr};
   pid_t pid = 0;
-  if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
-  Helpers().push_back(pid);
-  return true;
+  if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return std::nullopt;
+  return pid;
 }
 
 }  // namespace platform

@@ -1,5 +1,8 @@
 #include "platform/WindowSystem.h"
 
+#include <sys/wait.h>
+
+#include <cerrno>
 #include <exception>
 
 namespace platform {
@@ -13,6 +16,14 @@ void WindowSystem::Guarded(const std::function<void()>& handler) {
   } catch (...) {
     ShowError("An unknown error ended the operation.");
   }
+}
+
+void WindowSystem::WatchChild(int pid, std::function<void(int status)> onExit) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return;
+  }
+  Guarded([&] { onExit(status); });
 }
 
 }  // namespace platform

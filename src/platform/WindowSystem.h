@@ -83,6 +83,9 @@ class WindowSystem {
   // The modal colour dialog, preset to color (system colours resolved); true and the chosen
   // colour ($00BBGGRR) when confirmed. Timers keep firing while it is open.
   virtual bool ChooseColor(std::uint32_t& color) { (void)color; return false; }
+  // Runs onExit with the wait status when the child process pid ends, from the event loop,
+  // which reaps the child without waiting for it. The base waits at once.
+  virtual void WatchChild(int pid, std::function<void(int status)> onExit);
   // The modal file open dialog; the full path when confirmed, empty when cancelled.
   virtual std::string ChooseFile(const FileDialogSpec& description) { (void)description; return {}; }
 

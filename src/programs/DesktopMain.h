@@ -3,7 +3,8 @@
 
 namespace programs {
 
-// Runs a program on the user's X display with the per-user store; the exit status.
-int DesktopMain(const shell::ProgramTable& table);
+// Runs a program on the user's X display with the per-user store, after its command line; the
+// exit status.
+int DesktopMain(const shell::ProgramTable& table, int argc, char** argv);
 
 }  // namespace programs

@@ -118,7 +118,10 @@ std::unique_ptr<Process> Process::Launch(const std::string& program, const Confi
   std::vector<char*> envp;
   for (auto& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
-  std::vector<char*> argv{path.data(), nullptr};
+  std::vector<std::string> words = options.Arguments;
+  std::vector<char*> argv{path.data()};
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
 
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");

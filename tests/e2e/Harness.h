@@ -59,6 +59,8 @@ struct LaunchOptions {
   std::optional<std::string> FakeTime;
   // More NAME=value entries for the environment.
   std::vector<std::string> Environment;
+  // Command-line arguments after the program name.
+  std::vector<std::string> Arguments;
 };
 
 // A program started from the build directory; killed at the end of the test if still running.

@@ -2,6 +2,7 @@
 // typed into at the places of the window's layout.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -58,6 +59,18 @@ class OptionsWindowTest : public ::testing::Test {
     Box window = desktop.Geometry(options);
     desktop.Click(window.Left + at.X, window.Top + at.Y);
     std::this_thread::sleep_for(150ms);
+  }
+  // The program's window with this title, once it is viewable.
+  std::optional<Window> WaitForTitled(const std::string& title) const {
+    std::optional<Window> found;
+    Desktop::WaitUntil(
+        [&] {
+          for (Window w : desktop.ClientWindows(process->Pid()))
+            if (desktop.Viewable(w) && desktop.WindowName(w) == title) found = w;
+          return found.has_value();
+        },
+        3000ms);
+    return found;
   }
   std::optional<XSizeHints> SizeHints() const {
     XSizeHints hints{};
@@ -182,6 +195,43 @@ TEST_F(OptionsWindowTest, ADoubleClickedFileOfTheBrowserBecomesThePicturePath) {
   ASSERT_TRUE(text);
   EXPECT_NE(text->find("\"Picture\"=\"" + picture + "\""), std::string::npos) << *text;
   EXPECT_NE(text->find("\"DirectoryStr\"=\"" + config.Path() + "\""), std::string::npos) << *text;
+}
+
+// Lumatick3's "Browse": the open dialog takes a typed name as it is, new or existing, relative
+// to the folder it shows (the program's current one) or absolute, adds ".bmp" to a name
+// without an extension, and changes nothing when cancelled.
+TEST_F(OptionsWindowTest, TheOpenDialogTakesTypedNamesAndCancelKeepsThePath) {
+  constexpr Point Browse3{104 + 40, 200 + 8};
+  constexpr Point Exit3{104 + 20, 162 + 8};
+  std::filesystem::create_directories(config.Path() + "/pics");
+  struct Case {
+    std::string typed;
+    std::string key;       // ends the dialog: "Return" confirms, "Escape" cancels
+    std::string expected;  // Picture afterwards
+  } cases[] = {
+      {"newpic", "Return", std::filesystem::current_path().string() + "/newpic.bmp"},
+      {config.Path() + "/pics/green", "Return", config.Path() + "/pics/green.bmp"},
+      {config.Path() + "/pics/../pics/teal.BMP", "Return", config.Path() + "/pics/teal.BMP"},
+      {"cancelled", "Escape", "/kept/old.bmp"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Open("Lumatick3", "form4", "\"Picture\"=\"/kept/old.bmp\"\n");
+    if (HasFatalFailure()) return;
+    ClickOptions(Browse3);
+    auto dialog = WaitForTitled("Open");
+    ASSERT_TRUE(dialog) << "no open dialog";
+    std::this_thread::sleep_for(300ms);
+    desktop.Type(c.typed);
+    desktop.Key(c.key);
+    EXPECT_TRUE(Desktop::WaitUntil([&] { return !desktop.Viewable(*dialog); }, 2000ms)) << "the dialog stayed open";
+    ClickOptions(Exit3);
+    EXPECT_EQ(process->WaitExit(), 0);
+    auto text = config.ReadStore("Lumatick3");
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("\"Picture\"=\"" + c.expected + "\""), std::string::npos) << *text;
+    process.reset();
+  }
 }
 
 TEST_F(OptionsWindowTest, HideRemovesAndRestoresTheTaskbarEntry) {

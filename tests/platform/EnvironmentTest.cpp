@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -6,11 +7,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/Environment.h"
+#include "support/PathFolder.h"
 
 namespace platform {
 namespace {
@@ -25,26 +29,15 @@ TEST(OwnDirectory, IsTheFolderOfTheRunningProgram) {
   EXPECT_TRUE(fs::equivalent(fs::path(dir) / program_invocation_short_name, "/proc/self/exe"));
 }
 
-// Runs OpenHelp with PATH pointing at a folder whose xdg-open records its arguments.
+// Runs StartHelpViewer with PATH pointing at a folder whose xdg-open records its arguments.
 class OpenHelpTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "help-test-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
-    const char* path = std::getenv("PATH");
-    savedPath_ = path ? path : "";
-    setenv("PATH", dir_.c_str(), 1);
-  }
   void TearDown() override {
-    setenv("PATH", savedPath_.c_str(), 1);
-    ReapHelpers();
-    fs::remove_all(dir_);
+    for (int pid : started_) waitpid(pid, nullptr, 0);
   }
   void InstallViewer() {
-    const fs::path viewer = dir_ / "xdg-open";
-    std::ofstream(viewer) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args.tmp\"\n"
-                             "/bin/mv \"$0.args.tmp\" \"$0.args\"\n";
-    fs::permissions(viewer, fs::perms::owner_all);
+    path_.Install("xdg-open", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args.tmp\"\n"
+                              "/bin/mv \"$0.args.tmp\" \"$0.args\"\n");
   }
   std::string RecordedArguments() {
     const fs::path args = dir_ / "xdg-open.args";
@@ -53,8 +46,15 @@ class OpenHelpTest : public testing::Test {
     text << std::ifstream(args).rdbuf();
     return text.str();
   }
-  fs::path dir_;
-  std::string savedPath_;
+  // Starts the viewer and keeps its pid to wait for at the end; whether it started.
+  bool OpenHelp(const std::string& page, const std::string& anchor) {
+    std::optional<int> pid = StartHelpViewer(page, anchor);
+    if (pid) started_.push_back(*pid);
+    return pid.has_value();
+  }
+  testing_support::PathFolder path_;
+  const fs::path& dir_ = path_.Dir();
+  std::vector<int> started_;
 };
 
 TEST_F(OpenHelpTest, StartsTheViewerWithAnEncodedFileUrl) {

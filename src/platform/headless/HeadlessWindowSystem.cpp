@@ -113,6 +113,17 @@ bool HeadlessWindowSystem::ChooseColor(std::uint32_t& color) {
   return OnChooseColor ? OnChooseColor(color) : false;
 }
 
+void HeadlessWindowSystem::WatchChild(int pid, std::function<void(int status)> onExit) {
+  Log("WatchChild");
+  children_.emplace_back(pid, std::move(onExit));
+}
+
+void HeadlessWindowSystem::ReapChildren() {
+  std::vector<std::pair<int, std::function<void(int)>>> children;
+  children.swap(children_);
+  for (auto& [pid, onExit] : children) WindowSystem::WatchChild(pid, std::move(onExit));
+}
+
 std::string HeadlessWindowSystem::ChooseFile(const FileDialogSpec& description) {
   Log("ChooseFile(" + description.Pattern + ")");
   return OnChooseFile ? OnChooseFile(description) : std::string();

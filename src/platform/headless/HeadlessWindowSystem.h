@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Bitmap.h"
@@ -33,6 +34,8 @@ class HeadlessWindowSystem final : public WindowSystem {
   // Logged as "ChooseColor($00BBGGRR)" and "ChooseFile(pattern)"; answered by the hooks below.
   bool ChooseColor(std::uint32_t& color) override;
   std::string ChooseFile(const FileDialogSpec& description) override;
+  // Logged as "WatchChild"; the child is waited for by ReapChildren.
+  void WatchChild(int pid, std::function<void(int status)> onExit) override;
 
   // Test controls.
   FakeClock& Time() { return clock_; }
@@ -61,6 +64,8 @@ class HeadlessWindowSystem final : public WindowSystem {
   void ClearPaintedAreas();
   // Paints every pending invalidated area, as the event loop does when idle.
   void Flush();
+  // Waits for every watched child to end and runs its handler, as the event loop would.
+  void ReapChildren();
 
   void Log(const std::string& call) { calls_.push_back(call); }
 
@@ -86,6 +91,7 @@ class HeadlessWindowSystem final : public WindowSystem {
   std::map<const Form*, Window> windows_;
   std::map<Timer*, std::int64_t> dueTimers_;
   bool quit_ = false;
+  std::vector<std::pair<int, std::function<void(int)>>> children_;
 };
 
 }  // namespace platform::headless

@@ -1,5 +1,6 @@
 // Push buttons, panels used as buttons and check boxes.
 #include <string>
+#include <vector>
 
 #include "platform/x11/X11WidgetLook.h"
 #include "platform/x11/X11WidgetPeer.h"
@@ -17,11 +18,28 @@ namespace {
 constexpr core::Color BevelLight = 0x00FFFFFF;
 constexpr core::Color BevelShadow = 0x00808080;
 
+// A check box: a plain square mark and the caption beside it; the focus frames the caption.
+class CheckMarkBox final : public Fl_Check_Button {
+ public:
+  CheckMarkBox(int x, int y, int w, int h) : Fl_Check_Button(x, y, w, h) {}
+  std::vector<CaptionPlace> Captions;
+  Fl_Color Background = FL_BACKGROUND_COLOR;
+  void draw() override {
+    fl_color(Background);
+    fl_rectf(x(), y(), w(), h());
+    DrawCheckMark(x(), y() + (h() - CheckMarkSide) / 2, value() != 0);
+    for (const CaptionPlace& caption : Captions) {
+      DrawCaption(caption);
+      if (Fl::focus() == this) DrawCaptionFocus(caption);
+    }
+  }
+};
+
 class ButtonPeer final : public FlPeer {
  public:
   ButtonPeer(Widget& widget, Fl_Group& window, core::Color background) : FlPeer(widget, background) {
     Rect b = widget.Bounds();
-    button_ = new Fl_Button(b.Left, b.Top, b.Width(), b.Height());
+    button_ = new Captioned<Fl_Button>(b.Left, b.Top, b.Width(), b.Height());
     button_->box(FL_UP_BOX);
     button_->down_box(FL_DOWN_BOX);
     button_->color(ToFlColor(core::clBtnFace));
@@ -35,11 +53,8 @@ class ButtonPeer final : public FlPeer {
   }
 
  private:
-  void Refresh() override {
-    button_->copy_label(LiteralLabel(widget_.Caption()).c_str());
-    ApplyLabelLook(*button_);
-  }
-  Fl_Button* button_;
+  void Refresh() override { button_->Captions = CaptionsOf(widget_); }
+  Captioned<Fl_Button>* button_;
 };
 
 // A flat coloured area with a raised bevel and a centred caption; a left click runs its action.
@@ -47,7 +62,7 @@ class PanelArea final : public Fl_Widget {
  public:
   PanelArea(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) {}
   int Bevel = 0;
-  std::string Caption;
+  std::vector<CaptionPlace> Captions;
   void draw() override {
     fl_color(color());
     fl_rectf(x(), y(), w(), h());
@@ -60,9 +75,7 @@ class PanelArea final : public Fl_Widget {
       fl_xyline(left, bottom, right);
       fl_yxline(right, top, bottom);
     }
-    fl_font(labelfont(), labelsize());
-    fl_color(labelcolor());
-    fl_draw(Caption.c_str(), x(), y(), w(), h(), FL_ALIGN_CENTER | FL_ALIGN_CLIP, nullptr, 0);
+    for (const CaptionPlace& caption : Captions) DrawCaption(caption);
   }
   int handle(int event) override {
     switch (event) {
@@ -101,10 +114,9 @@ class PanelButtonPeer final : public FlPeer {
 
  private:
   void Refresh() override {
-    panel_->Caption = widget_.Caption();
+    panel_->Captions = CaptionsOf(widget_);
     panel_->Bevel = widget_.Look().Bevel;
     panel_->color(ToFlColor(Behind()));
-    ApplyLabelLook(*panel_);
   }
   PanelArea* panel_;
 };
@@ -113,7 +125,7 @@ class CheckBoxPeer final : public FlPeer {
  public:
   CheckBoxPeer(Widget& widget, Fl_Group& window, core::Color background) : FlPeer(widget, background) {
     Rect b = widget.Bounds();
-    box_ = new Fl_Check_Button(b.Left, b.Top, b.Width(), b.Height());
+    box_ = new CheckMarkBox(b.Left, b.Top, b.Width(), b.Height());
     box_->box(FL_NO_BOX);
     box_->down_box(FL_DOWN_BOX);
     box_->when(FL_WHEN_CHANGED);
@@ -129,11 +141,11 @@ class CheckBoxPeer final : public FlPeer {
 
  private:
   void Refresh() override {
-    box_->copy_label(LiteralLabel(widget_.Caption()).c_str());
-    ApplyLabelLook(*box_);
+    box_->Captions = CaptionsOf(widget_);
+    box_->Background = ToFlColor(Behind());
     box_->value(static_cast<const CheckBox&>(widget_).Checked() ? 1 : 0);
   }
-  Fl_Check_Button* box_;
+  CheckMarkBox* box_;
 };
 
 }  // namespace

@@ -37,7 +37,7 @@ class DriveListPeer final : public FlPeer {
  private:
   void Refresh() override {
     const ListBox& list = ListOf(widget_);
-    const Font& font = widget_.Look().Font;
+    const Font font = ListFont(widget_);
     choice_->textfont(ToFlFont(font));
     choice_->textsize(ToFlSize(font));
     choice_->textcolor(ToFlColor(font.Color));
@@ -103,7 +103,7 @@ class HoldListPeer final : public FlPeer {
  private:
   void Refresh() override {
     const ListBox& list = ListOf(widget_);
-    const Font& font = widget_.Look().Font;
+    const Font font = ListFont(widget_);
     list_->textfont(ToFlFont(font));
     list_->textsize(ToFlSize(font));
     list_->textcolor(ToFlColor(font.Color));

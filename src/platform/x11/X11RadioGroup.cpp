@@ -5,14 +5,29 @@
 #include "platform/x11/X11WidgetLook.h"
 #include "platform/x11/X11WidgetPeer.h"
 
+#include <FL/Fl.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Radio_Round_Button.H>
+#include <FL/fl_draw.H>
 
 namespace platform::x11 {
 
 namespace {
 
-constexpr int ItemIndent = 8;
+// One choice: a plain round mark and its caption.
+class RadioChoice final : public Fl_Radio_Round_Button {
+ public:
+  RadioChoice(int x, int y, int w, int h) : Fl_Radio_Round_Button(x, y, w, h) {}
+  CaptionPlace Caption;
+  Fl_Color Background = FL_BACKGROUND_COLOR;
+  void draw() override {
+    fl_color(Background);
+    fl_rectf(x(), y(), w(), h());
+    DrawRadioMark(x(), y() + (h() - RadioMarkSide) / 2, value() != 0);
+    DrawCaption(Caption);
+    if (Fl::focus() == this) DrawCaptionFocus(Caption);
+  }
+};
 
 class RadioFrame final : public Fl_Group {
  public:
@@ -20,11 +35,10 @@ class RadioFrame final : public Fl_Group {
     end();
     box(FL_NO_BOX);
   }
-  std::string Caption;
-  Font CaptionFont;
+  std::vector<CaptionPlace> Captions;  // the group's, then each choice's
   Fl_Color Background = FL_BACKGROUND_COLOR;
   void draw() override {
-    DrawGroupFrame(x(), y(), w(), h(), Caption, CaptionFont, Background);
+    DrawGroupFrame(x(), y(), w(), h(), Captions.empty() ? nullptr : &Captions.front(), Background);
     draw_children();
   }
 };
@@ -36,8 +50,7 @@ class RadioGroupPeer final : public FlPeer {
     frame_ = new RadioFrame(b.Left, b.Top, b.Width(), b.Height());
     const auto& items = Group().Items();
     for (std::size_t i = 0; i < items.size(); ++i) {
-      auto* button = new Fl_Radio_Round_Button(b.Left, b.Top, 1, 1);
-      button->copy_label(LiteralLabel(items[i]).c_str());
+      auto* button = new RadioChoice(b.Left, b.Top, 1, 1);
       button->box(FL_NO_BOX);
       button->when(FL_WHEN_CHANGED);
       button->callback(
@@ -57,30 +70,21 @@ class RadioGroupPeer final : public FlPeer {
  private:
   RadioGroup& Group() const { return static_cast<RadioGroup&>(widget_); }
 
-  // Rows share the room under the caption evenly; what does not divide goes half above.
-  void Layout() {
-    int count = frame_->children();
-    if (count == 0) return;
-    int top = GroupCaptionHeight(widget_.Look().Font);
-    int room = frame_->h() - top - 5;
-    int rowHeight = room > 0 ? room / count : 1;
-    int rowsTop = frame_->y() + top + 1 + (room > 0 ? room % count : 0) / 2;
-    for (int i = 0; i < count; ++i)
-      frame_->child(i)->resize(frame_->x() + ItemIndent, rowsTop + i * rowHeight, frame_->w() - ItemIndent - 2,
-                               rowHeight);
-  }
-
   void Refresh() override {
-    frame_->Caption = widget_.Caption();
-    frame_->CaptionFont = widget_.Look().Font;
+    frame_->Captions = CaptionsOf(widget_);
     frame_->Background = ToFlColor(Behind());
+    const std::vector<Rect> rows = RadioRows(Group());
     int selected = Group().ItemIndex();
     for (int i = 0; i < frame_->children(); ++i) {
-      auto* button = static_cast<Fl_Button*>(frame_->child(i));
-      ApplyLabelLook(*button);  // the choices take the group's font
-      button->value(i == selected ? 1 : 0);
+      auto* choice = static_cast<RadioChoice*>(frame_->child(i));
+      choice->value(i == selected ? 1 : 0);
+      choice->Background = frame_->Background;
+      if (static_cast<std::size_t>(i) + 1 < frame_->Captions.size()) choice->Caption = frame_->Captions[i + 1];
+      if (static_cast<std::size_t>(i) < rows.size()) {
+        const Rect row = rows[i];
+        choice->resize(row.Left, row.Top, row.Width(), row.Height());
+      }
     }
-    Layout();
   }
   RadioFrame* frame_;
 };

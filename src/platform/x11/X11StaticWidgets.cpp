@@ -1,5 +1,6 @@
 // Labels and group boxes: a caption, no input.
 #include <string>
+#include <vector>
 
 #include "platform/x11/X11WidgetLook.h"
 #include "platform/x11/X11WidgetPeer.h"
@@ -10,21 +11,20 @@ namespace platform::x11 {
 
 namespace {
 
+// A label: its caption where the caption plan puts it, on its own colour if it has one.
 class LabelPeer final : public FlPeer {
  public:
   LabelPeer(Widget& widget, Fl_Group& window, core::Color background) : FlPeer(widget, background) {
     Rect b = widget.Bounds();
-    box_ = new Fl_Box(b.Left, b.Top, b.Width(), b.Height());
+    box_ = new Captioned<Fl_Box>(b.Left, b.Top, b.Width(), b.Height());
     Adopt(box_, window);
   }
 
  private:
   void Refresh() override {
     const WidgetLook& look = widget_.Look();
-    box_->copy_label(widget_.Caption().c_str());
-    ApplyLabelLook(*box_);
-    // Text from the top; a label without a colour of its own lets the window show through.
-    box_->align(FL_ALIGN_INSIDE | FL_ALIGN_TOP | (look.Centered ? FL_ALIGN_CENTER : FL_ALIGN_LEFT));
+    box_->Captions = CaptionsOf(widget_);
+    // A label without a colour of its own lets the window show through.
     if (look.Background == core::clNone) {
       box_->box(FL_NO_BOX);
     } else {
@@ -32,17 +32,18 @@ class LabelPeer final : public FlPeer {
       box_->color(ToFlColor(look.Background));
     }
   }
-  Fl_Box* box_;
+  Captioned<Fl_Box>* box_;
 };
 
 // A frame with its caption; the controls inside it are the window's own, drawn after it.
 class GroupFrame final : public Fl_Widget {
  public:
   GroupFrame(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) {}
-  std::string Caption;
-  Font CaptionFont;
+  std::vector<CaptionPlace> Captions;
   Fl_Color Background = FL_BACKGROUND_COLOR;
-  void draw() override { DrawGroupFrame(x(), y(), w(), h(), Caption, CaptionFont, Background); }
+  void draw() override {
+    DrawGroupFrame(x(), y(), w(), h(), Captions.empty() ? nullptr : &Captions.front(), Background);
+  }
   int handle(int) override { return 0; }
 };
 
@@ -56,8 +57,7 @@ class GroupBoxPeer final : public FlPeer {
 
  private:
   void Refresh() override {
-    frame_->Caption = widget_.Caption();
-    frame_->CaptionFont = widget_.Look().Font;
+    frame_->Captions = CaptionsOf(widget_);
     frame_->Background = ToFlColor(Behind());
   }
   GroupFrame* frame_;

@@ -35,6 +35,7 @@ class X11WindowSystem final : public WindowSystem {
   void ShowError(const std::string& text) override;
   bool ChooseColor(std::uint32_t& color) override;
   std::string ChooseFile(const FileDialogSpec& description) override;
+  void WatchChild(int pid, std::function<void(int status)> onExit) override;  // X11ChildWatch.cpp
   void Run() override;
   void Quit() override;
   const core::Clock& Clock() const override { return clock_; }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/FontRenderer.h"
 #include "platform/SystemColors.h"
 
 #include <FL/Fl.H>
@@ -12,25 +13,35 @@ namespace platform::x11 {
 
 namespace {
 
-bool IsSerif(const std::string& face) { return face == "MS Serif" || face == "SERIFE.FON"; }
+// The toolkit's font slots of the dialog faces: sans, bold sans, serif, bold serif. The leading
+// character of a name is the toolkit's style code (' ' regular, 'B' bold).
+constexpr Fl_Font DialogFonts = FL_FREE_FONT;
 
-constexpr int CaptionIndent = 8;
+void RegisterDialogFonts() {
+  // The toolkit keeps the name pointers: the names live as long as the program.
+  static const std::string names[] = {std::string(" ") + DialogSans, std::string("B") + DialogSans,
+                                      std::string(" ") + DialogSerif, std::string("B") + DialogSerif};
+  static bool done = false;
+  if (done) return;
+  done = true;
+  for (int i = 0; i < 4; ++i) Fl::set_font(static_cast<Fl_Font>(DialogFonts + i), names[i].c_str());
+}
+
+constexpr core::Color MarkShadow = 0x00808080;   // clGray
+constexpr core::Color MarkDark = 0x00404040;
+constexpr core::Color MarkLight = 0x00FFFFFF;
+constexpr core::Color MarkFace = 0x00C0C0C0;     // clSilver
 
 }  // namespace
 
 Fl_Font ToFlFont(const Font& font) {
-  if (IsSerif(font.Name)) return font.Bold ? FL_TIMES_BOLD : FL_TIMES;
-  return font.Bold ? FL_HELVETICA_BOLD : FL_HELVETICA;
+  RegisterDialogFonts();
+  const Font face = DialogFace(font);
+  const int serif = face.Name == DialogSerif ? 2 : 0;
+  return DialogFonts + serif + (face.Bold ? 1 : 0);
 }
 
-int ToFlSize(const Font& font) {
-  long long pixels = font.PixelHeight != 0 ? std::llabs(static_cast<long long>(font.PixelHeight))
-                                           : std::llround(static_cast<double>(font.Size) * 96.0 / 72.0);
-  // Nothing smaller than a readable pixel or larger than any dialog.
-  if (pixels < 1) pixels = 1;
-  if (pixels > 200) pixels = 200;
-  return static_cast<int>(pixels);
-}
+int ToFlSize(const Font& font) { return FontPixelSize(DialogFace(font)); }
 
 Fl_Color ToFlColor(core::Color color) {
   std::uint32_t rgb = ToRgb(color);
@@ -47,28 +58,81 @@ std::string LiteralLabel(const std::string& text) {
   return out;
 }
 
-int GroupCaptionHeight(const Font& font) {
-  fl_font(ToFlFont(font), ToFlSize(font));
-  return fl_height();
+void DrawCaption(const CaptionPlace& caption) {
+  if (caption.Text.empty()) return;
+  const Rect clip = caption.Clipped ? Intersect(caption.Room, caption.Control) : caption.Control;
+  if (clip.Empty()) return;
+  fl_push_clip(clip.Left, clip.Top, clip.Width(), clip.Height());
+  fl_font(ToFlFont(caption.Font), ToFlSize(caption.Font));
+  fl_color(ToFlColor(caption.Font.Color));
+  fl_draw(caption.Text.c_str(), static_cast<int>(caption.Text.size()), caption.Origin.X,
+          caption.Origin.Y + fl_height() - fl_descent());
+  fl_pop_clip();
 }
 
-void DrawGroupFrame(int x, int y, int w, int h, const std::string& caption, const Font& font, Fl_Color background) {
-  int lineHeight = GroupCaptionHeight(font);
-  int frameTop = y + lineHeight / 2;
+void DrawCaptionFocus(const CaptionPlace& caption) {
+  fl_font(ToFlFont(caption.Font), ToFlSize(caption.Font));
+  const int width = static_cast<int>(std::ceil(fl_width(caption.Text.c_str(), static_cast<int>(caption.Text.size()))));
+  Rect frame{caption.Origin.X - 1, caption.Origin.Y, caption.Origin.X + width + 1, caption.Origin.Y + fl_height()};
+  frame = Intersect(frame, caption.Control);
+  if (frame.Empty()) return;
+  fl_color(ToFlColor(caption.Font.Color));
+  fl_line_style(FL_DOT);
+  fl_rect(frame.Left, frame.Top, frame.Width(), frame.Height());
+  fl_line_style(FL_SOLID);
+}
+
+void DrawCheckMark(int x, int y, bool checked) {
+  const int side = CheckMarkSide;
+  fl_color(ToFlColor(MarkShadow));
+  fl_xyline(x, y, x + side - 2);
+  fl_yxline(x, y, y + side - 2);
+  fl_color(ToFlColor(MarkDark));
+  fl_xyline(x + 1, y + 1, x + side - 3);
+  fl_yxline(x + 1, y + 1, y + side - 3);
+  fl_color(ToFlColor(MarkFace));
+  fl_xyline(x + 1, y + side - 2, x + side - 2);
+  fl_yxline(x + side - 2, y + 1, y + side - 2);
+  fl_color(ToFlColor(MarkLight));
+  fl_xyline(x, y + side - 1, x + side - 1);
+  fl_yxline(x + side - 1, y, y + side - 1);
+  fl_rectf(x + 2, y + 2, side - 4, side - 4);
+  if (!checked) return;
+  // A tick three pixels thick: down from (3, 5) to (5, 7), then up to (9, 3).
+  fl_color(FL_BLACK);
+  for (int i = 0; i < 3; ++i) {
+    fl_line(x + 3, y + 5 + i, x + 5, y + 7 + i);
+    fl_line(x + 5, y + 7 + i, x + 9, y + 3 + i);
+  }
+}
+
+void DrawRadioMark(int x, int y, bool chosen) {
+  const int side = RadioMarkSide;
+  fl_color(ToFlColor(MarkLight));
+  fl_pie(x, y, side, side, 0, 360);
+  fl_color(ToFlColor(MarkShadow));
+  fl_arc(x, y, side, side, 45, 225);
+  fl_color(ToFlColor(MarkDark));
+  fl_arc(x + 1, y + 1, side - 2, side - 2, 45, 225);
+  fl_color(ToFlColor(MarkFace));
+  fl_arc(x, y, side, side, 225, 405);
+  if (!chosen) return;
+  fl_color(FL_BLACK);
+  fl_pie(x + 3, y + 3, side - 6, side - 6, 0, 360);
+}
+
+void DrawGroupFrame(int x, int y, int w, int h, const CaptionPlace* caption, Fl_Color background) {
+  const int lineHeight = caption ? LineHeight(caption->Font) : 0;
+  const int frameTop = y + lineHeight / 2;
   fl_draw_box(FL_ENGRAVED_FRAME, x, frameTop, w, h - (frameTop - y), background);
-  if (caption.empty()) return;
-  fl_font(ToFlFont(font), ToFlSize(font));
-  int textWidth = static_cast<int>(std::ceil(fl_width(caption.c_str(), static_cast<int>(caption.size()))));
-  int textLeft = x + CaptionIndent;
-  int room = x + w - CaptionIndent - textLeft;
-  if (textWidth > room) textWidth = room;
+  if (!caption || caption->Text.empty()) return;
+  fl_font(ToFlFont(caption->Font), ToFlSize(caption->Font));
+  int textWidth = static_cast<int>(std::ceil(fl_width(caption->Text.c_str(), static_cast<int>(caption->Text.size()))));
+  textWidth = std::min(textWidth, caption->Room.Width());
   if (textWidth <= 0) return;
-  fl_push_clip(textLeft, y, textWidth, lineHeight);
   fl_color(background);
-  fl_rectf(textLeft, y, textWidth, lineHeight);
-  fl_color(ToFlColor(font.Color));
-  fl_draw(caption.c_str(), static_cast<int>(caption.size()), textLeft, y + lineHeight - fl_descent());
-  fl_pop_clip();
+  fl_rectf(caption->Origin.X, y, textWidth, lineHeight);
+  DrawCaption(*caption);
 }
 
 }  // namespace platform::x11

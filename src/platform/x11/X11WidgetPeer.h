@@ -32,8 +32,6 @@ class FlPeer : public WidgetPeer {
   // The same from the event loop after the current event: for calls that refill the widget
   // whose event is still being handled.
   void ToModelLater(std::function<void()> call);
-  // The label font, size and colour of the widget's look.
-  void ApplyLabelLook(Fl_Widget& fl) const;
   // What shows behind the widget: its own background, else its parent's.
   core::Color Behind() const;
   bool Updating() const { return updating_; }

@@ -55,13 +55,6 @@ void FlPeer::RunLater(void* data) {
   for (const auto& call : calls) peer->ToModel(call);
 }
 
-void FlPeer::ApplyLabelLook(Fl_Widget& fl) const {
-  const Font& font = widget_.Look().Font;
-  fl.labelfont(ToFlFont(font));
-  fl.labelsize(ToFlSize(font));
-  fl.labelcolor(ToFlColor(font.Color));
-}
-
 core::Color FlPeer::Behind() const {
   return widget_.Look().Background == core::clNone ? background_ : widget_.Look().Background;
 }

@@ -9,13 +9,13 @@
 
 #include <unistd.h>
 
+#include "platform/x11/X11FileDialog.h"
 #include "platform/x11/X11FormPeer.h"
 #include "platform/x11/X11System.h"
 #include "platform/x11/X11Timer.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
-#include <FL/Fl_File_Chooser.H>
 #include <FL/fl_ask.H>
 #include <FL/Fl_Color_Chooser.H>
 #include <FL/x.H>
@@ -176,14 +176,13 @@ bool X11WindowSystem::ChooseColor(std::uint32_t& color) {
 
 std::string X11WindowSystem::ChooseFile(const FileDialogSpec& description) {
   if (dead_) return {};
-  std::string filter = description.FilterName.empty() ? description.Pattern : description.FilterName + " (" + description.Pattern + ")";
-  Fl_File_Chooser chooser(".", filter.c_str(), Fl_File_Chooser::SINGLE, title_.c_str());
+  FileOpenDialog chooser(description, "Open");
   BeginDialog();
-  chooser.show();
-  while (chooser.shown() && !quit_) Fl::wait();
+  chooser.Show();
+  while (chooser.Shown() && !quit_) Fl::wait();
   EndDialog();
-  if (quit_ || !chooser.value()) return {};
-  std::string path = chooser.value();
+  if (quit_ || chooser.Chosen().empty()) return {};
+  std::string path = chooser.Chosen();
   std::string name = path.substr(path.find_last_of('/') + 1);
   if (!description.DefaultExtension.empty() && !name.empty() && name.find('.') == std::string::npos)
     path += (description.DefaultExtension.front() == '.' ? "" : ".") + description.DefaultExtension;

@@ -1,4 +1,4 @@
 #include "programs/DesktopMain.h"
 #include "programs/Tables.h"
 
-int main() { return programs::DesktopMain(programs::Lumatick2Table); }
+int main(int argc, char** argv) { return programs::DesktopMain(programs::Lumatick2Table, argc, argv); }

@@ -1,0 +1,95 @@
+#include "programs/CommandLine.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#ifndef LUMATICK_VERSION
+#define LUMATICK_VERSION "0"
+#endif
+
+namespace programs {
+
+namespace {
+
+constexpr int WrongUsage = 2;
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+  CommandLine line;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument == "-h" || argument == "--help") {
+      line.What = CommandLine::Request::Help;
+      return line;
+    }
+    if (argument == "--version") {
+      line.What = CommandLine::Request::Version;
+      return line;
+    }
+    if (argument == "-display" || argument == "--display") {
+      if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
+        line.What = CommandLine::Request::Wrong;
+        line.Fault = "option '" + argument + "' needs a display name";
+        return line;
+      }
+      line.Display = arguments[++i];
+      continue;
+    }
+    static const std::string DisplayIs = "--display=";
+    if (argument.starts_with(DisplayIs) && argument.size() > DisplayIs.size()) {
+      line.Display = argument.substr(DisplayIs.size());
+      continue;
+    }
+    line.What = CommandLine::Request::Wrong;
+    line.Fault = argument.starts_with("-") ? "unknown option '" + argument + "'"
+                                           : "unexpected argument '" + argument + "'";
+    return line;
+  }
+  return line;
+}
+
+std::string UsageText(const shell::ProgramTable& table, const std::string& settingsFile) {
+  const std::string name = table.Name;
+  return "Usage: " + name + " [OPTION]...\n"
+         "A lamp clock for the X desktop. Drag it with the left mouse button; the right button\n"
+         "opens its options.\n"
+         "\n"
+         "Options:\n"
+         "  -display NAME, --display=NAME  use the X display NAME instead of $DISPLAY\n"
+         "  -h, --help                     show this help and exit\n"
+         "      --version                  show the version and exit\n"
+         "\n"
+         "Settings file:\n"
+         "  " + settingsFile + "\n"
+         "  ($XDG_CONFIG_HOME, or ~/.config when it is unset). It is read at start-up and\n"
+         "  written when the program ends: \"EXIT\" in the options, closing the clock, the end\n"
+         "  of the session, SIGTERM, SIGINT or SIGHUP, or a lost display connection.\n"
+         "\n"
+         "See " + name + "(1).\n";
+}
+
+std::string VersionText(const shell::ProgramTable& table) {
+  return std::string(table.Name) + " " LUMATICK_VERSION "\n";
+}
+
+std::optional<int> HandleCommandLine(const shell::ProgramTable& table, const std::vector<std::string>& arguments,
+                                     const std::string& settingsFile) {
+  const CommandLine line = ParseCommandLine(arguments);
+  switch (line.What) {
+    case CommandLine::Request::Help:
+      std::fputs(UsageText(table, settingsFile).c_str(), stdout);
+      return 0;
+    case CommandLine::Request::Version:
+      std::fputs(VersionText(table).c_str(), stdout);
+      return 0;
+    case CommandLine::Request::Wrong:
+      std::fprintf(stderr, "%s: %s\n\n%s", table.Name, line.Fault.c_str(), UsageText(table, settingsFile).c_str());
+      return WrongUsage;
+    case CommandLine::Request::Run: break;
+  }
+  if (line.Display) setenv("DISPLAY", line.Display->c_str(), 1);
+  return std::nullopt;
+}
+
+}  // namespace programs

@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "programs/CommandLine.h"
+#include "programs/Tables.h"
+
+namespace programs {
+namespace {
+
+using Request = CommandLine::Request;
+
+TEST(CommandLine, TakesTheConventionalOptions) {
+  struct Case {
+    std::vector<std::string> arguments;
+    Request what;
+    const char* display;  // null: none
+  } cases[] = {
+      {{}, Request::Run, nullptr},
+      {{"--help"}, Request::Help, nullptr},
+      {{"-h"}, Request::Help, nullptr},
+      {{"--version"}, Request::Version, nullptr},
+      {{"-display", ":7"}, Request::Run, ":7"},
+      {{"--display", "host:1.0"}, Request::Run, "host:1.0"},
+      {{"--display=:3"}, Request::Run, ":3"},
+      {{"-display", ":1", "--display=:2"}, Request::Run, ":2"},
+      {{"-display", ":1", "--help"}, Request::Help, nullptr},
+      {{"-display"}, Request::Wrong, nullptr},
+      {{"--display="}, Request::Wrong, nullptr},
+      {{"--display", ""}, Request::Wrong, nullptr},
+      {{"--bogus"}, Request::Wrong, nullptr},
+      {{"-v"}, Request::Wrong, nullptr},
+      {{"picture.bmp"}, Request::Wrong, nullptr},
+      {{"--help=x"}, Request::Wrong, nullptr},
+  };
+  for (const auto& c : cases) {
+    std::string line;
+    for (const auto& a : c.arguments) line += "[" + a + "]";
+    SCOPED_TRACE(line);
+    const CommandLine parsed = ParseCommandLine(c.arguments);
+    EXPECT_EQ(parsed.What, c.what);
+    if (c.what == Request::Run) {
+      ASSERT_EQ(parsed.Display.has_value(), c.display != nullptr);
+      if (c.display) {
+        EXPECT_EQ(*parsed.Display, c.display);
+      }
+    }
+    if (c.what == Request::Wrong) {
+      EXPECT_FALSE(parsed.Fault.empty());
+    }
+  }
+}
+
+TEST(CommandLine, UsageNamesTheSettingsFileAndTheSignalsThatSave) {
+  const std::string text = UsageText(Lumatick2Table, "/home/u/.config/Kestrune/Lumatick2.reg");
+  EXPECT_EQ(text.rfind("Usage: Lumatick2 [OPTION]...\n", 0), 0u) << text;
+  for (const char* part : {"/home/u/.config/Kestrune/Lumatick2.reg", "SIGTERM", "SIGINT", "SIGHUP", "--display",
+                           "-display", "--version", "--help"})
+    EXPECT_NE(text.find(part), std::string::npos) << part;
+  EXPECT_EQ(VersionText(Lumatick3Table), "Lumatick3 1.7\n");
+}
+
+}  // namespace
+}  // namespace programs
