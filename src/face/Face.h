@@ -13,6 +13,10 @@
 
 namespace face {
 
+// Shown once per run when the desktop copy background cannot be had.
+inline constexpr const char* ScreenCopyRefusedMessage =
+    "This display does not let programs read the desktop: the background colour is shown instead.";
+
 // One window that shows lamps: the clock window, or one strip window.
 struct FaceWindow {
   platform::Form* Form;
@@ -71,6 +75,7 @@ class Face {
   platform::WindowSystem& system_;
   std::vector<FaceWindow> windows_;
   bool repainting_ = false;
+  bool screenCopyRefusalShown_ = false;
 };
 
 }  // namespace face
