@@ -103,6 +103,7 @@ X11DialogWindow::X11DialogWindow(X11WindowSystem& system, Form& form)
 }
 
 X11DialogWindow::~X11DialogWindow() {
+  Fl::remove_timeout(OnDestroyed, this);
   if (registered_) system_.Unregister(registered_);
   // On a lost connection the toolkit must make no X call: its window is left to the exit.
   if (system_.Dead()) (void)window_.release();
@@ -152,6 +153,11 @@ void X11DialogWindow::Withdrawn() {
   if (registered_) system_.Unregister(registered_);
   registered_ = 0;
   Unmapped();
+}
+
+void X11DialogWindow::OnDestroyed(void* data) {
+  // Outside the toolkit's event dispatch: hiding lets it drop its record of the window.
+  static_cast<X11DialogWindow*>(data)->form_.Hide();
 }
 
 void X11DialogWindow::SetCaption(const std::string& caption) {
@@ -229,8 +235,11 @@ bool X11DialogWindow::OnXEvent(const XEvent& event) {
       focusPending_ = false;
       break;
     case DestroyNotify:
-      // Destroyed by another client: the toolkit forgets the window when it is hidden.
-      if (event.xdestroywindow.window == registered_) Withdrawn();
+      // Destroyed by another client: the form is hidden, so that it can be shown again anew.
+      if (event.xdestroywindow.window != registered_) break;
+      system_.Unregister(registered_);
+      registered_ = 0;
+      Fl::add_timeout(0.0, OnDestroyed, this);
       break;
     default: break;
   }

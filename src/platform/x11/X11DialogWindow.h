@@ -35,6 +35,7 @@ class X11DialogWindow final : public X11Toplevel {
   int HandleMouse(int event);
   void MovedByWindowManager(int left, int top);
   void Withdrawn();
+  static void OnDestroyed(void* data);
   // The toolkit widgets are made when the window is first shown: a dialog that is never
   // opened costs only its model.
   void CreateWidgets();
