@@ -73,5 +73,27 @@ TEST(WindowLoss, RequestsOnADestroyedDialogAreRefusedAndTheProgramGoesOnAndSaves
   EXPECT_NE(store->find("\"Left\"=\"280\""), std::string::npos) << *store;
 }
 
+TEST(WindowLoss, AWindowManagerThatDiesLeavesTheClocksRunningAndTheyStillSave) {
+  for (const char* program : {"Lumatick", "Lumatick3"}) {
+    SCOPED_TRACE(program);
+    PrivateServer server;
+    ASSERT_TRUE(server.WaitReady());
+    ASSERT_TRUE(server.StartWindowManager());
+    ConfigHome config;
+    LaunchOptions options;
+    options.Environment.push_back("DISPLAY=" + server.Name());
+    auto process = Process::Launch(program, config, options);
+    std::this_thread::sleep_for(1500ms);  // managed, with its first ticks done
+    server.KillWindowManager();           // the server hands the windows back to the root
+    std::this_thread::sleep_for(1000ms);
+    EXPECT_FALSE(process->WaitExit(0ms)) << "the program ended with the window manager";
+    process->Signal(SIGTERM);
+    EXPECT_EQ(process->WaitExit(), 0);
+    std::optional<std::string> store = config.ReadStore(program);
+    ASSERT_TRUE(store);
+    EXPECT_NE(store->find("\"Top\"=\"135\""), std::string::npos) << *store;
+  }
+}
+
 }  // namespace
 }  // namespace e2e
