@@ -73,7 +73,8 @@ void X11Toplevel::WriteIdentity() {
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   std::string className = description.ClassName.empty() ? system_.ProgramName() : description.ClassName;
   XClassHint classHint{instance.data(), className.data()};
-  XSetClassHint(display, xid, &classHint);
+  // With WM_CLIENT_MACHINE, which gives _NET_WM_PID its meaning.
+  XSetWMProperties(display, xid, nullptr, nullptr, nullptr, 0, nullptr, nullptr, &classHint);
 
   long pid = static_cast<long>(getpid());
   XChangeProperty(display, xid, atoms.NetWmPid, XA_CARDINAL, 32, PropModeReplace,
