@@ -11,6 +11,10 @@
 
 namespace face {
 
+// Shown once per run when the desktop copy background cannot be had.
+inline constexpr const char* ScreenCopyRefusedMessage =
+    "This display does not let programs read the desktop: the background colour is shown instead.";
+
 // One window that shows lamps: the clock window, or one strip window.
 struct FaceWindow {
   platform::Form* Form;
@@ -64,6 +68,7 @@ class Face {
   const core::Settings& settings_;
   platform::WindowSystem& system_;
   std::vector<FaceWindow> windows_;
+  bool screenCopyRefusalShown_ = false;
 };
 
 }  // namespace face

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 
 #include "face/Face.h"
 #include "face/FaceGeometry.h"
@@ -63,9 +64,18 @@ void Face::CopyDesktopBehind(int stripHeight) {
                       form.Top() + stripHeight + image.Height()};
   form.Hide();
   system_.Sync();
-  platform::Bitmap copy = system_.CopyScreen(area);
+  std::optional<platform::Bitmap> copy = system_.CopyScreen(area);
   form.Show();
-  image.Canvas().Draw(0, 0, copy);
+  if (!copy) {
+    // The display keeps the desktop to itself: the colour background, Back itself unchanged.
+    FillBackground(clock);
+    if (!screenCopyRefusalShown_) {
+      screenCopyRefusalShown_ = true;
+      system_.ShowMessage(ScreenCopyRefusedMessage);
+    }
+    return;
+  }
+  image.Canvas().Draw(0, 0, *copy);
   image.Repaint();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 #include <functional>
-#include <memory>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "core/Clock.h"
@@ -65,7 +66,8 @@ class WindowSystem {
   // The area of a maximized top-level window: the work area, else the screen.
   virtual Rect MaximizedArea() = 0;
   // The screen's pixels in area (screen coordinates); what lies off the screen is black.
-  virtual Bitmap CopyScreen(const Rect& area) = 0;
+  // Nothing when the display refuses to let programs read it (as XWayland does).
+  virtual std::optional<Bitmap> CopyScreen(const Rect& area) = 0;
   // Makes sure earlier window changes reached the window system (before a screen copy).
   virtual void Sync() = 0;
 

@@ -13,36 +13,6 @@
 namespace e2e {
 namespace {
 
-// A private X server of its own, so that killing it leaves the test run's display alone.
-class PrivateServer {
- public:
-  PrivateServer() : display_(":" + std::to_string(200 + getpid() % 100)) {
-    pid_ = fork();
-    if (pid_ == 0) {
-      execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp", nullptr);
-      _exit(127);
-    }
-  }
-  ~PrivateServer() { Kill(); }
-  const std::string& Name() const { return display_; }
-  bool WaitReady() const {
-    return Desktop::WaitUntil([&] {
-      std::string probe = "xdpyinfo -display " + display_ + " >/dev/null 2>&1";
-      return std::system(probe.c_str()) == 0;
-    });
-  }
-  void Kill() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  std::string display_;
-  pid_t pid_ = -1;
-};
-
 TEST(ConnectionLost, TheProgramSavesItsSettingsAndEnds) {
   for (const char* program : {"Lumatick", "Lumatick3"}) {
     SCOPED_TRACE(program);

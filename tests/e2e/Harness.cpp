@@ -431,4 +431,60 @@ OtherWindow::~OtherWindow() {
   XSync(desktop_.X(), False);
 }
 
+// ---- PrivateServer ----
+
+namespace {
+
+void KillAndReap(pid_t& pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  pid = -1;
+}
+
+}  // namespace
+
+PrivateServer::PrivateServer() : display_(":" + std::to_string(200 + getpid() % 100)) {
+  pid_ = fork();
+  if (pid_ == 0) {
+    execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp", nullptr);
+    _exit(127);
+  }
+}
+
+PrivateServer::~PrivateServer() { Kill(); }
+
+bool PrivateServer::WaitReady() const {
+  return Desktop::WaitUntil([&] {
+    std::string probe = "xdpyinfo -display " + display_ + " >/dev/null 2>&1";
+    return std::system(probe.c_str()) == 0;
+  });
+}
+
+bool PrivateServer::StartWindowManager() {
+  windowManager_ = fork();
+  if (windowManager_ == 0) {
+    setenv("DISPLAY", display_.c_str(), 1);
+    int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+      dup2(null, 1);
+      dup2(null, 2);
+    }
+    execlp("openbox", "openbox", nullptr);
+    _exit(127);
+  }
+  // A window manager announces itself with _NET_SUPPORTING_WM_CHECK on the root.
+  return Desktop::WaitUntil([&] {
+    std::string probe = "xprop -display " + display_ + " -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'";
+    return std::system(probe.c_str()) == 0;
+  });
+}
+
+void PrivateServer::KillWindowManager() { KillAndReap(windowManager_); }
+
+void PrivateServer::Kill() {
+  KillWindowManager();
+  KillAndReap(pid_);
+}
+
 }  // namespace e2e

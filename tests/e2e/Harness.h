@@ -159,4 +159,25 @@ class OtherWindow {
   Window window_;
 };
 
+// A private X server of its own (Xvfb, 640x480), so that killing it or its window manager
+// leaves the test run's display alone.
+class PrivateServer {
+ public:
+  PrivateServer();
+  ~PrivateServer();
+  PrivateServer(const PrivateServer&) = delete;
+  PrivateServer& operator=(const PrivateServer&) = delete;
+  const std::string& Name() const { return display_; }
+  bool WaitReady() const;
+  // Starts openbox on it; true once it manages the screen.
+  bool StartWindowManager();
+  void KillWindowManager();
+  void Kill();
+
+ private:
+  std::string display_;
+  pid_t pid_ = -1;
+  pid_t windowManager_ = -1;
+};
+
 }  // namespace e2e

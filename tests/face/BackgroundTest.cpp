@@ -121,4 +121,30 @@ TEST(Background, ScreenCopyTakesWhatLiesUnderTheFaceAndBlackOffTheScreen) {
   EXPECT_EQ(picture.Pixel(68, 60), static_cast<std::uint32_t>((sx & 0xFF) << 8 | (sy & 0xFF)));
 }
 
+TEST(Background, ARefusedScreenCopyPaintsTheColourAsModeZeroSaysSoOnceAndKeepsTheMode) {
+  for (const shell::ProgramTable* table : {&programs::LumatickTable, &programs::Lumatick2Table}) {
+    SCOPED_TRACE(table->Name);
+    TempConfig plain, refused;
+    plain.WriteStore(table->Name, "\"Back\"=\"0\"\n\"Backgrnd\"=\"clBlue\"\n");
+    refused.WriteStore(table->Name, "\"Back\"=\"2\"\n\"Backgrnd\"=\"clBlue\"\n");
+    RunningProgram colour(*table, plain);
+    colour.StartAndRun(500);
+    RunningProgram copy(*table, refused);
+    copy.system.RefuseScreenCopy(true);
+    copy.StartAndRun(500);
+    // Once the face has its size, a repaint shows the colour background's face, lamp for lamp.
+    for (RunningProgram* run : {&colour, &copy}) {
+      run->Clock().RepaintForm();
+      run->Clock().RepaintForm();
+      run->system.Flush();
+    }
+    EXPECT_TRUE(copy.system.WindowContent(copy.Clock().ClockForm()) == colour.system.WindowContent(colour.Clock().ClockForm()));
+    EXPECT_EQ(copy.Clock().FaceImage().Picture().Pixel(0, 60), 0x0000FFu);
+    EXPECT_EQ(copy.system.Messages(), std::vector<std::string>{face::ScreenCopyRefusedMessage});
+    EXPECT_EQ(copy.program->Finish(), 0);
+    EXPECT_NE(refused.ReadStore(table->Name).find("\"Back\"=\"2\""), std::string::npos)
+        << refused.ReadStore(table->Name);
+  }
+}
+
 }  // namespace

@@ -46,7 +46,7 @@ class FakeSystem final : public platform::WindowSystem {
     return std::make_unique<RecordingTimerPeer>(log);
   }
   platform::Rect MaximizedArea() override { return {0, 0, 1024, 768}; }
-  platform::Bitmap CopyScreen(const platform::Rect&) override { return {}; }
+  std::optional<platform::Bitmap> CopyScreen(const platform::Rect&) override { return platform::Bitmap{}; }
   void Sync() override {}
   void ShowMessage(const std::string& text) override { log.push_back("Message(" + text + ")"); }
   void ShowError(const std::string& text) override { log.push_back("Error(" + text + ")"); }

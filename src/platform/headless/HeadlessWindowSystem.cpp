@@ -83,8 +83,9 @@ std::unique_ptr<TimerPeer> HeadlessWindowSystem::CreateTimerPeer(Timer& timer) {
   return std::make_unique<HeadlessTimerPeer>(*this, timer);
 }
 
-Bitmap HeadlessWindowSystem::CopyScreen(const Rect& area) {
+std::optional<Bitmap> HeadlessWindowSystem::CopyScreen(const Rect& area) {
   Log("CopyScreen(" + Text(area) + ")");
+  if (refuseScreenCopy_) return std::nullopt;
   Bitmap copy(area.Width(), area.Height(), 0);
   for (int y = 0; y < copy.Height(); ++y) {
     for (int x = 0; x < copy.Width(); ++x) {

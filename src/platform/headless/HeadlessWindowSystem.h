@@ -24,7 +24,7 @@ class HeadlessWindowSystem final : public WindowSystem {
   std::unique_ptr<FormPeer> CreateFormPeer(Form& form) override;
   std::unique_ptr<TimerPeer> CreateTimerPeer(Timer& timer) override;
   Rect MaximizedArea() override { return maximizedArea_; }
-  Bitmap CopyScreen(const Rect& area) override;
+  std::optional<Bitmap> CopyScreen(const Rect& area) override;
   void Sync() override { Log("Sync"); }
   void ShowMessage(const std::string& text) override;
   void ShowError(const std::string& text) override;
@@ -44,6 +44,8 @@ class HeadlessWindowSystem final : public WindowSystem {
   void SetMaximizedArea(const Rect& area) { maximizedArea_ = area; }
   // What the screen shows outside our windows (the desktop), in screen coordinates.
   Bitmap& Desktop() { return desktop_; }
+  // Makes every later screen copy fail, as a display that keeps its desktop to itself does.
+  void RefuseScreenCopy(bool refuse) { refuseScreenCopy_ = refuse; }
   // Runs inside every message box, as the nested loop would (for instance to advance time).
   std::function<void(const std::string&)> DuringMessage;
   // The user's answer in the colour dialog (true: confirmed, with color changed) and in the
@@ -92,6 +94,7 @@ class HeadlessWindowSystem final : public WindowSystem {
   std::map<Timer*, std::int64_t> dueTimers_;
   bool quit_ = false;
   std::vector<std::pair<int, std::function<void(int)>>> children_;
+  bool refuseScreenCopy_ = false;
 };
 
 }  // namespace platform::headless

@@ -102,7 +102,7 @@ void PixelFormat::Put(Drawable drawable, GC gc, const Bitmap& bitmap, int x, int
   XDestroyImage(image);  // frees the converted pixels too
 }
 
-Bitmap PixelFormat::CopyRoot(const Rect& area) const {
+std::optional<Bitmap> PixelFormat::CopyRoot(const Rect& area) const {
   Bitmap copy(std::max(0, area.Width()), std::max(0, area.Height()), 0);
   if (copy.Width() == 0 || copy.Height() == 0) return copy;
   Window root = DefaultRootWindow(display_);
@@ -111,7 +111,7 @@ Bitmap PixelFormat::CopyRoot(const Rect& area) const {
   if (part.Empty()) return copy;
   XImage* image = XGetImage(display_, root, part.Left, part.Top, static_cast<unsigned>(part.Width()),
                             static_cast<unsigned>(part.Height()), AllPlanes, ZPixmap);
-  if (!image) return copy;
+  if (!image) return std::nullopt;
   const bool direct = direct_ && image->bits_per_pixel == 32 && image->byte_order == HostByteOrder;
   for (int row = 0; row < part.Height(); ++row) {
     std::uint32_t* out = copy.Row(part.Top - area.Top + row) + (part.Left - area.Left);

@@ -1,4 +1,6 @@
 #pragma once
+#include <optional>
+
 #include "platform/Bitmap.h"
 #include "platform/Geometry.h"
 
@@ -15,8 +17,8 @@ class PixelFormat {
   // Puts all of bitmap at (x, y) of drawable.
   void Put(Drawable drawable, GC gc, const Bitmap& bitmap, int x, int y) const;
   // The screen's pixels in area; what lies off the root window is black. Never fails for
-  // an area partly or wholly off the screen.
-  Bitmap CopyRoot(const Rect& area) const;
+  // an area partly or wholly off the screen; nothing when the server refuses to read it.
+  std::optional<Bitmap> CopyRoot(const Rect& area) const;
 
  private:
   struct Channel {

@@ -14,12 +14,13 @@
 #include "platform/x11/Ewmh.h"
 #include "platform/x11/ScreenCopy.h"
 #include "platform/x11/Signals.h"
+#include "platform/x11/XErrors.h"
 
 #include <X11/Xlib.h>
 
 namespace platform::x11 {
 
-class X11FormPeer;
+class X11Toplevel;
 
 class X11WindowSystem final : public WindowSystem {
  public:
@@ -29,7 +30,7 @@ class X11WindowSystem final : public WindowSystem {
   std::unique_ptr<FormPeer> CreateFormPeer(Form& form) override;
   std::unique_ptr<TimerPeer> CreateTimerPeer(Timer& timer) override;
   Rect MaximizedArea() override { return workArea_; }
-  Bitmap CopyScreen(const Rect& area) override;
+  std::optional<Bitmap> CopyScreen(const Rect& area) override;
   void Sync() override;
   void ShowMessage(const std::string& text) override;
   void ShowError(const std::string& text) override;
@@ -49,18 +50,25 @@ class X11WindowSystem final : public WindowSystem {
   const std::string& ProgramName() const { return programName_; }
   // The display connection is gone: no X call may be made any more.
   bool Dead() const { return dead_; }
-  void Register(Window window, X11FormPeer* peer) { peers_[window] = peer; }
+  void Register(Window window, X11Toplevel* peer) { peers_[window] = peer; }
   void Unregister(Window window) { peers_.erase(window); }
   // Forms created visible appear when the event loop (or a message box) first runs.
-  void ShowWhenLoopStarts(X11FormPeer* peer) { pendingShows_.push_back(peer); }
-  void Forget(X11FormPeer* peer);
+  void ShowWhenLoopStarts(X11Toplevel* peer) { pendingShows_.push_back(peer); }
+  void Forget(X11Toplevel* peer);
   // A window was hidden while framed: Sync() waits until the window manager took the frame away.
-  void AwaitUnframe(X11FormPeer* peer) { unframing_.push_back(peer); }
+  void AwaitUnframe(X11Toplevel* peer) { unframing_.push_back(peer); }
+  // A window of ours was destroyed by another client or made unusable by an X error: the
+  // program saves and ends as at the end of the session, from the event loop.
+  void WindowLost();
+  bool WindowsLost() const { return windowLost_; }
 
  private:
   static int OnSystemEvent(void* event, void* data);
   static void OnSignalPipe(int fd, void* data);
   static int OnIoError(Display* display);
+  // A request failed outside an ErrorTrap (called inside Xlib: no X call here).
+  void OnXFailure(const XFailure& failure);
+  static void OnWindowLost(void* data);
   void RefreshWorkArea();
   void ShowPending();
   void EndSession();
@@ -82,14 +90,15 @@ class X11WindowSystem final : public WindowSystem {
   Rect screen_{};
   Rect workArea_{};
   SignalPipe signals_;
-  std::map<Window, X11FormPeer*> peers_;
-  std::vector<X11FormPeer*> pendingShows_;
-  std::vector<X11FormPeer*> unframing_;
+  std::map<Window, X11Toplevel*> peers_;
+  std::vector<X11Toplevel*> pendingShows_;
+  std::vector<X11Toplevel*> unframing_;
+  std::vector<Window> lostWindows_;  // named by failed requests, handled from the loop
+  bool windowLost_ = false;
   bool quit_ = false;
   bool dead_ = false;
   bool sessionEnded_ = false;
   int dialogsOpen_ = 0;
-  int savedTransientFor_ = 0;
 };
 
 }  // namespace platform::x11

@@ -10,8 +10,9 @@
 #include <unistd.h>
 
 #include "platform/x11/X11FileDialog.h"
-#include "platform/x11/X11FormPeer.h"
 #include "platform/x11/X11System.h"
+#include "platform/x11/X11DialogWindow.h"
+#include "platform/x11/X11LampWindow.h"
 #include "platform/x11/X11Timer.h"
 
 #include <FL/Fl.H>
@@ -19,8 +20,6 @@
 #include <FL/fl_ask.H>
 #include <FL/Fl_Color_Chooser.H>
 #include <FL/x.H>
-
-extern int fl_disable_transient_for;  // FLTK's switch for WM_TRANSIENT_FOR on its own windows
 
 namespace platform::x11 {
 
@@ -41,6 +40,7 @@ X11WindowSystem::X11WindowSystem(std::string programName, std::string title, con
   fl_open_display(display_);
   instance = this;
   XSetIOErrorHandler(OnIoError);
+  InstallErrorHandler(display_, [this](const XFailure& failure) { OnXFailure(failure); });
 
   atoms_ = Atoms::Intern(display_);
   pixels_ = std::make_unique<PixelFormat>(display_, fl_visual->visual, fl_visual->depth);
@@ -63,19 +63,23 @@ X11WindowSystem::X11WindowSystem(std::string programName, std::string title, con
 X11WindowSystem::~X11WindowSystem() {
   Fl::remove_system_handler(OnSystemEvent);
   if (signals_.ReadEnd() >= 0) Fl::remove_fd(signals_.ReadEnd());
+  Fl::remove_timeout(OnWindowLost, this);
   if (!dead_ && gc_) XFreeGC(display_, gc_);
+  RemoveErrorHandler();
   if (instance == this) instance = nullptr;
 }
 
 std::unique_ptr<FormPeer> X11WindowSystem::CreateFormPeer(Form& form) {
-  return std::make_unique<X11FormPeer>(*this, form);
+  // A borderless form shows lamps, every pixel its own; a framed one is a dialog of widgets.
+  if (form.Description().Borderless) return std::make_unique<X11LampWindow>(*this, form);
+  return std::make_unique<X11DialogWindow>(*this, form);
 }
 
 std::unique_ptr<TimerPeer> X11WindowSystem::CreateTimerPeer(Timer& timer) {
   return std::make_unique<X11TimerPeer>(clock_, timer);
 }
 
-void X11WindowSystem::Forget(X11FormPeer* peer) {
+void X11WindowSystem::Forget(X11Toplevel* peer) {
   pendingShows_.erase(std::remove(pendingShows_.begin(), pendingShows_.end(), peer), pendingShows_.end());
   unframing_.erase(std::remove(unframing_.begin(), unframing_.end(), peer), unframing_.end());
   for (auto it = peers_.begin(); it != peers_.end();) {
@@ -88,9 +92,13 @@ void X11WindowSystem::Forget(X11FormPeer* peer) {
 
 void X11WindowSystem::RefreshWorkArea() { workArea_ = ReadWorkArea(display_, atoms_, screen_); }
 
-Bitmap X11WindowSystem::CopyScreen(const Rect& area) {
-  if (dead_) return Bitmap(std::max(0, area.Width()), std::max(0, area.Height()), 0);
-  return pixels_->CopyRoot(area);
+std::optional<Bitmap> X11WindowSystem::CopyScreen(const Rect& area) {
+  if (dead_) return std::nullopt;
+  // A server that keeps the desktop to itself (XWayland) refuses the GetImage of the root.
+  ErrorTrap trap(display_);
+  std::optional<Bitmap> copy = pixels_->CopyRoot(area);
+  if (trap.Failed()) return std::nullopt;
+  return copy;
 }
 
 void X11WindowSystem::Sync() {
@@ -98,34 +106,29 @@ void X11WindowSystem::Sync() {
   XSync(display_, False);
   // A hidden window's frame keeps showing its last pixels until the window manager unmaps it;
   // it reparents the window to the root after that. Wait for it, within a bound.
-  std::vector<X11FormPeer*> peers;
+  std::vector<X11Toplevel*> peers;
   peers.swap(unframing_);
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(UnframeWaitMs);
-  for (X11FormPeer* peer : peers) {
+  for (X11Toplevel* peer : peers) {
     while (peer->Framed() && std::chrono::steady_clock::now() < end)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
 
 void X11WindowSystem::ShowPending() {
-  std::vector<X11FormPeer*> shows;
+  std::vector<X11Toplevel*> shows;
   shows.swap(pendingShows_);
-  for (X11FormPeer* peer : shows) peer->SetVisible(true);
+  for (X11Toplevel* peer : shows) peer->ShowNow();
 }
 
 void X11WindowSystem::BeginDialog() {
   ShowPending();
-  // Our windows may be hidden; FLTK would make its box transient for one and then not draw it.
-  if (dialogsOpen_++ == 0) savedTransientFor_ = fl_disable_transient_for;
-  fl_disable_transient_for = 1;
+  ++dialogsOpen_;
   Fl::add_timeout(0.0, MarkDialogWindows, this);
 }
 
 void X11WindowSystem::EndDialog() {
-  if (--dialogsOpen_ == 0) {
-    fl_disable_transient_for = savedTransientFor_;
-    Fl::remove_timeout(MarkDialogWindows, this);
-  }
+  if (--dialogsOpen_ == 0) Fl::remove_timeout(MarkDialogWindows, this);
 }
 
 void X11WindowSystem::MarkDialogWindows(void* data) {
@@ -228,8 +231,34 @@ int X11WindowSystem::OnSystemEvent(void* event, void* data) {
     return 0;
   }
   auto it = self->peers_.find(e.xany.window);
-  if (it != self->peers_.end()) it->second->OnXEvent(e);
-  return 0;  // FLTK handles the event as usual
+  if (it == self->peers_.end()) return 0;  // FLTK handles the event as usual
+  return it->second->OnXEvent(e) ? 1 : 0;
+}
+
+void X11WindowSystem::OnXFailure(const XFailure& failure) {
+  ReportOnce(programName_.c_str(), failure);
+  // A window that is gone or no longer drawable: that window's end, from the event loop.
+  if ((failure.Code == BadWindow || failure.Code == BadDrawable) && peers_.count(failure.Resource)) {
+    lostWindows_.push_back(failure.Resource);
+    Fl::add_timeout(0.0, OnWindowLost, this);
+  }
+}
+
+void X11WindowSystem::WindowLost() {
+  windowLost_ = true;
+  Fl::add_timeout(0.0, OnWindowLost, this);
+}
+
+void X11WindowSystem::OnWindowLost(void* data) {
+  auto* self = static_cast<X11WindowSystem*>(data);
+  std::vector<Window> lost;
+  lost.swap(self->lostWindows_);
+  for (Window window : lost) {
+    auto it = self->peers_.find(window);
+    if (it != self->peers_.end()) it->second->Lost();
+  }
+  // Like the close of the main window: the settings are saved and the program ends with 0.
+  if (self->windowLost_ && !self->dead_) self->EndSession();
 }
 
 void X11WindowSystem::OnSignalPipe(int, void* data) {

@@ -1,0 +1,265 @@
+#include "platform/x11/X11LampWindow.h"
+
+#include <algorithm>
+#include <climits>
+
+#include <FL/Fl.H>
+#include <FL/x.H>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
+
+namespace platform::x11 {
+
+namespace {
+
+constexpr long EventMask = ExposureMask | StructureNotifyMask | FocusChangeMask | ButtonPressMask |
+                           ButtonReleaseMask | PointerMotionMask | PropertyChangeMask;
+
+std::optional<MouseButton> ButtonOf(unsigned button) {
+  switch (button) {
+    case Button1: return MouseButton::Left;
+    case Button2: return MouseButton::Middle;
+    case Button3: return MouseButton::Right;
+    default: return std::nullopt;  // the wheel and extra buttons
+  }
+}
+
+short ToShort(int value) { return static_cast<short>(std::clamp(value, SHRT_MIN, SHRT_MAX)); }
+unsigned short ToUnsignedShort(int value) { return static_cast<unsigned short>(std::clamp(value, 0, USHRT_MAX)); }
+
+}  // namespace
+
+X11LampWindow::X11LampWindow(X11WindowSystem& system, Form& form)
+    : X11Toplevel(system, form), caption_(form.Description().Caption) {
+  if (form.Visible()) system_.ShowWhenLoopStarts(this);
+}
+
+X11LampWindow::~X11LampWindow() {
+  Fl::remove_timeout(OnPaintDue, this);
+  if (xid_ && !system_.Dead()) XDestroyWindow(system_.XDisplay(), xid_);
+  xid_ = 0;
+}
+
+void X11LampWindow::Lost() {
+  if (!xid_) return;
+  // The X id may belong to another window soon: no request names it any more.
+  system_.Forget(this);
+  xid_ = 0;
+  pending_.clear();
+  Unmapped();
+  system_.WindowLost();
+}
+
+void X11LampWindow::Create() {
+  Display* display = system_.XDisplay();
+  XSetWindowAttributes attributes{};
+  attributes.event_mask = EventMask;
+  attributes.colormap = fl_colormap;
+  attributes.border_pixel = 0;
+  attributes.bit_gravity = NorthWestGravity;
+  attributes.background_pixmap = 0;  // no background: every pixel is ours, no clearing flash
+  xid_ = XCreateWindow(display, RootWindow(display, fl_screen), form_.Left(), form_.Top(),
+                       static_cast<unsigned>(form_.ClientWidth()), static_cast<unsigned>(form_.ClientHeight()), 0,
+                       fl_visual->depth, InputOutput, fl_visual->visual,
+                       CWEventMask | CWColormap | CWBorderPixel | CWBitGravity | CWBackPixmap, &attributes);
+  system_.Register(xid_, this);
+
+  XWMHints* hints = XAllocWMHints();
+  hints->flags = InputHint | StateHint;
+  hints->input = True;
+  hints->initial_state = NormalState;
+  XSetWMHints(display, xid_, hints);
+  XFree(hints);
+  WriteSizeHints();
+  WriteIdentity();
+  Atom protocols[] = {system_.XAtoms().WmDeleteWindow};
+  XSetWMProtocols(display, xid_, protocols, 1);
+  WriteCaption();
+  if (shape_) ApplyShape();
+}
+
+void X11LampWindow::WriteSizeHints() {
+  XSizeHints* size = XAllocSizeHints();
+  size->flags = USPosition | PPosition | PSize | PWinGravity | PMinSize | PMaxSize;
+  size->x = form_.Left();
+  size->y = form_.Top();
+  size->width = size->min_width = size->max_width = form_.ClientWidth();
+  size->height = size->min_height = size->max_height = form_.ClientHeight();
+  size->win_gravity = StaticGravity;  // the place is the client's own, whatever the frame
+  XSetWMNormalHints(system_.XDisplay(), xid_, size);
+  XFree(size);
+}
+
+void X11LampWindow::WriteCaption() {
+  Display* display = system_.XDisplay();
+  XStoreName(display, xid_, caption_.c_str());
+  XChangeProperty(display, xid_, system_.XAtoms().NetWmName, system_.XAtoms().Utf8String, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(caption_.data()), static_cast<int>(caption_.size()));
+}
+
+void X11LampWindow::Map() {
+  Display* display = system_.XDisplay();
+  WriteWantedStates();
+  XMapWindow(display, xid_);
+  // Placement may have its own ideas; the program's rule alone pulls windows back on screen.
+  lastMoveSerial_ = NextRequest(display);
+  XMoveWindow(display, xid_, form_.Left(), form_.Top());
+  MapRequested();
+  placeReasserted_ = false;
+}
+
+void X11LampWindow::Move(int left, int top) {
+  if (!Usable()) return;
+  lastMoveSerial_ = NextRequest(system_.XDisplay());
+  XMoveWindow(system_.XDisplay(), xid_, left, top);
+}
+
+void X11LampWindow::Resize(int width, int height) {
+  if (!Usable()) return;
+  WriteSizeHints();
+  XResizeWindow(system_.XDisplay(), xid_, static_cast<unsigned>(width), static_cast<unsigned>(height));
+}
+
+void X11LampWindow::SetVisible(bool visible) {
+  if (system_.Dead()) return;
+  if (visible) {
+    if (system_.WindowsLost()) return;  // the program is on its way out
+    if (!xid_) Create();
+    if (!Mapped()) Map();
+    return;
+  }
+  if (!Mapped() || !xid_) return;
+  // The frame goes only when the window manager gets to it; a screen copy must wait for that.
+  if (Framed()) system_.AwaitUnframe(this);
+  XWithdrawWindow(system_.XDisplay(), xid_, fl_screen);
+  Unmapped();
+}
+
+void X11LampWindow::SetCaption(const std::string& caption) {
+  caption_ = caption;
+  if (Usable()) WriteCaption();
+}
+
+void X11LampWindow::SetShape(const Region& region) {
+  shape_ = region;
+  if (Usable()) ApplyShape();
+}
+
+void X11LampWindow::ApplyShape() {
+  std::vector<XRectangle> rectangles;
+  rectangles.reserve(shape_->Rectangles().size());
+  for (const Rect& r : shape_->Rectangles())
+    rectangles.push_back(XRectangle{ToShort(r.Left), ToShort(r.Top), ToUnsignedShort(r.Width()),
+                                    ToUnsignedShort(r.Height())});
+  XShapeCombineRectangles(system_.XDisplay(), xid_, ShapeBounding, 0, 0, rectangles.data(),
+                          static_cast<int>(rectangles.size()), ShapeSet, Unsorted);
+}
+
+void X11LampWindow::Invalidate(const Rect& area) {
+  if (!Usable()) return;
+  Rect merged = area;
+  // Overlapping areas become one; the rest stay apart.
+  for (auto it = pending_.begin(); it != pending_.end();) {
+    if (!Intersect(*it, merged).Empty()) {
+      merged = Union(*it, merged);
+      it = pending_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (pending_.empty()) Fl::add_timeout(0.0, OnPaintDue, this);
+  pending_.push_back(merged);
+}
+
+void X11LampWindow::OnPaintDue(void* data) {
+  auto* window = static_cast<X11LampWindow*>(data);
+  std::vector<Rect> areas;
+  areas.swap(window->pending_);
+  if (!window->Viewable()) return;  // the expose that follows the map paints everything
+  for (const Rect& area : areas) window->Paint(area);
+}
+
+void X11LampWindow::PaintNow(const Rect& area) {
+  if (!Viewable()) return;  // the expose that follows the map paints everything
+  // The event loop flushes the connection once when the handler is done, so the lamps a tick
+  // changes leave in one write.
+  Paint(area);
+}
+
+void X11LampWindow::Paint(const Rect& area) {
+  if (!Usable()) return;
+  Rect clipped = Intersect(area, form_.ClientRect());
+  if (clipped.Empty()) return;
+  Bitmap& scratch = system_.Scratch();
+  form_.Compose(clipped, scratch);
+  system_.Pixels().Put(xid_, system_.PaintGC(), scratch, clipped.Left, clipped.Top);
+}
+
+void X11LampWindow::MovedByWindowManager(const XConfigureEvent& configure) {
+  if (!Mapped()) return;
+  // The echo of an older move of ours: a newer request is on its way.
+  if (configure.serial < lastMoveSerial_) return;
+  int left = configure.x, top = configure.y;
+  if (!configure.send_event) {
+    // A real event gives the place in the frame; the window manager's own gives root coordinates.
+    Window child = 0;
+    if (!XTranslateCoordinates(system_.XDisplay(), xid_, RootWindow(system_.XDisplay(), fl_screen), 0, 0, &left,
+                               &top, &child))
+      return;
+  }
+  if (left == form_.Left() && top == form_.Top()) return;
+  // A borderless window keeps the place the program gave it; ask once more, never fight.
+  if (placeReasserted_) return;
+  placeReasserted_ = true;
+  lastMoveSerial_ = NextRequest(system_.XDisplay());
+  XMoveWindow(system_.XDisplay(), xid_, form_.Left(), form_.Top());
+}
+
+bool X11LampWindow::OnXEvent(const XEvent& event) {
+  X11Toplevel::OnXEvent(event);
+  // While a message box or another modal dialog is open, no press or close starts anything new,
+  // as in the toolkit's own windows; a release still ends a drag begun before it opened.
+  if ((event.type == ButtonPress || event.type == ClientMessage) && Fl::modal()) return true;
+  switch (event.type) {
+    case Expose: {
+      const XExposeEvent& expose = event.xexpose;
+      Invalidate(Rect{expose.x, expose.y, expose.x + expose.width, expose.y + expose.height});
+      break;
+    }
+    case MapNotify:
+      // The shape again: some window managers drop it when they take the window.
+      if (shape_) ApplyShape();
+      break;
+    case ConfigureNotify: MovedByWindowManager(event.xconfigure); break;
+    case DestroyNotify:
+      if (event.xdestroywindow.window == xid_) Lost();
+      break;
+    case ButtonPress:
+    case ButtonRelease: {
+      const XButtonEvent& button = event.xbutton;
+      std::optional<MouseButton> which = ButtonOf(button.button);
+      if (!which) break;
+      Point client{button.x, button.y}, screen{button.x_root, button.y_root};
+      if (event.type == ButtonPress)
+        form_.MouseDown(*which, client, screen);
+      else
+        form_.MouseUp(*which, client, screen);
+      break;
+    }
+    case MotionNotify: {
+      const XMotionEvent& motion = event.xmotion;
+      form_.MouseMove(Point{motion.x, motion.y}, Point{motion.x_root, motion.y_root});
+      break;
+    }
+    case ClientMessage:
+      if (event.xclient.message_type == system_.XAtoms().WmProtocols &&
+          static_cast<Atom>(event.xclient.data.l[0]) == system_.XAtoms().WmDeleteWindow)
+        CloseRequested();
+      break;
+    default: break;
+  }
+  return true;  // the toolkit knows nothing of this window
+}
+
+}  // namespace platform::x11

@@ -1,0 +1,47 @@
+#pragma once
+#include <vector>
+
+#include "platform/x11/X11Toplevel.h"
+
+namespace platform::x11 {
+
+// A lamp or strip window: a plain X window of our own, every pixel drawn by the program. It is
+// made with its WM_CLASS, EWMH state, shape and place set before the window manager sees it.
+class X11LampWindow final : public X11Toplevel {
+ public:
+  X11LampWindow(X11WindowSystem& system, Form& form);
+  ~X11LampWindow() override;
+
+  void Move(int left, int top) override;
+  void Resize(int width, int height) override;
+  void SetVisible(bool visible) override;
+  void SetCaption(const std::string& caption) override;
+  void SetShape(const Region& region) override;
+  void Invalidate(const Rect& area) override;
+  void PaintNow(const Rect& area) override;
+
+  Window Xid() const override { return xid_; }
+  bool OnXEvent(const XEvent& event) override;
+  void Lost() override;
+
+ private:
+  void Create();
+  void Map();
+  void WriteSizeHints();
+  void WriteCaption();
+  void ApplyShape();
+  void Paint(const Rect& area);
+  void MovedByWindowManager(const XConfigureEvent& configure);
+  static void OnPaintDue(void* data);
+
+  Window xid_ = 0;
+  std::string caption_;
+  std::optional<Region> shape_;
+  bool placeReasserted_ = false;
+  unsigned long lastMoveSerial_ = 0;
+  // Areas invalidated since the last paint, kept apart so that two small changes far from each
+  // other are sent as two small images rather than one covering both.
+  std::vector<Rect> pending_;
+};
+
+}  // namespace platform::x11

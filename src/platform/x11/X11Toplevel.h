@@ -1,0 +1,69 @@
+#pragma once
+// Internal to the X11 backend: what a lamp window and a dialog window share. Include project
+// headers before this one (see X11System.h).
+#include <string>
+#include <vector>
+
+#include "platform/Form.h"
+#include "platform/x11/X11System.h"
+
+namespace platform::x11 {
+
+// One top-level window of a form and all of its X state: its place on the window system's
+// stack, its EWMH states, whether it is mapped and whether it has been activated.
+class X11Toplevel : public FormPeer {
+ public:
+  X11Toplevel(X11WindowSystem& system, Form& form);
+  ~X11Toplevel() override;
+
+  void Restack(InsertAfter insertAfter) override;
+  void SetSkipTaskbar(bool skip) override;
+
+  // The window's X id; 0 while it has none.
+  virtual Window Xid() const = 0;
+  // An event of the window, before the toolkit sees it; true when it is ours alone.
+  virtual bool OnXEvent(const XEvent& event);
+  // Shows a form that was created visible, once the event loop runs.
+  void ShowNow() { SetVisible(true); }
+  // The window was destroyed by another client or left unusable by an X error.
+  virtual void Lost() {}
+  // True while the window manager still holds the window in a frame of its own.
+  bool Framed() const;
+
+ protected:
+  bool Usable() const { return !system_.Dead() && Xid() != 0; }
+  // _NET_WM_STATE as the program wants it; written as the property before each map.
+  std::vector<Atom> WantedStates() const;
+  void WriteWantedStates();
+  // The states the window manager may have missed when the window was mapped by the toolkit.
+  void SendWantedStates();
+  // WM_CLASS, _NET_WM_PID, the window type and the decorations of the form.
+  void WriteIdentity();
+  // The map was asked for: the first focus-in or map to come activates the form.
+  void MapRequested();
+  void Unmapped();
+  bool Mapped() const { return mapRequested_; }
+  bool Viewable() const { return viewable_; }
+  // The close box (WM_DELETE_WINDOW): the form's close handler, else the window hides.
+  void CloseRequested();
+  // A focus change that counts as the window gaining or losing the activation.
+  static bool CountsForActivation(const XFocusChangeEvent& focus);
+
+  X11WindowSystem& system_;
+  Form& form_;
+
+ private:
+  void SetState(Atom state, bool on);
+  void ActivateLater();
+  static void OnActivationDue(void* data);
+
+  bool skipTaskbar_;
+  bool above_ = false;
+  bool mapRequested_ = false;  // mapped by us and not withdrawn since
+  bool viewable_ = false;      // the server says it is mapped
+  bool lowerOnMap_ = false;
+  bool everActivated_ = false;
+  bool active_ = false;
+};
+
+}  // namespace platform::x11
