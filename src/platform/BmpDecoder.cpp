@@ -139,8 +139,7 @@ std::optional<Header> ReadHeader(const std::uint8_t* head, std::size_t length, s
 
   if (header.PixelOffset < static_cast<std::int64_t>(tableAt) || header.PixelOffset >= fileSize) return std::nullopt;
   if (paletted) {
-    // The table's length is only trusted for the depths that use it; others skip it.
-    if (colorsUsed > 256) return std::nullopt;
+    // Only as many entries as the depth can index are read; other depths skip the table.
     const std::size_t entryBytes = core ? 3 : 4;
     std::size_t entries = colorsUsed == 0 ? std::size_t{1} << depth : colorsUsed;
     entries = std::min(entries, std::size_t{1} << depth);
