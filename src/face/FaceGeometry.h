@@ -33,5 +33,8 @@ struct Size {
 };
 // Client size of the face window (of each strip window) for the settings.
 Size FaceSize(const FaceLayout& layout, const core::Settings& settings);
+// The largest client size that any settings give a window of the layout: no more of a picture
+// can ever be shown.
+Size LargestFaceSize(const FaceLayout& layout);
 
 }  // namespace face
