@@ -31,6 +31,8 @@ struct PngState {
   int Height = 0;
   int Channels = 0;
   bool Interlaced = false;
+  std::int64_t RowsDue = 0;  // rows of all passes that the file must deliver
+  std::int64_t RowsSeen = 0;
   bool Finished = false;
   bool OutOfMemory = false;
   // Allocated at the first decoded row: a header alone costs nothing.
@@ -55,6 +57,15 @@ void OnInfo(png_structp png, png_infop info) {
   state->Width = static_cast<int>(width);
   state->Height = static_cast<int>(height);
   state->Channels = png_get_channels(png, info);
+  // libpng only warns when the compressed data ends early; the rows are counted instead.
+  state->RowsDue = height;
+  if (state->Interlaced) {
+    state->RowsDue = 0;
+    for (int pass = 0; pass < 7; ++pass) {
+      if (width <= static_cast<png_uint_32>(PassColumn[pass]) || height <= static_cast<png_uint_32>(PassRow[pass])) continue;
+      state->RowsDue += (height - PassRow[pass] + PassRowStep[pass] - 1) / PassRowStep[pass];
+    }
+  }
   if (state->Channels != 3 && state->Channels != 4) png_error(png, "unexpected channels");
 }
 
@@ -74,6 +85,7 @@ bool MakeKept(PngState& state) {
 void OnRow(png_structp png, png_bytep row, png_uint_32 rowNumber, int pass) {
   auto* state = static_cast<PngState*>(png_get_progressive_ptr(png));
   if (row == nullptr) return;
+  ++state->RowsSeen;
   if (!state->Kept && !MakeKept(*state)) {
     state->OutOfMemory = true;
     png_error(png, "out of memory");
@@ -130,7 +142,7 @@ bool DecodePng(int fd, std::int64_t fileSize, PictureArea keep, Bitmap& out) {
   std::vector<png_byte> chunk(ChunkBytes);
   const bool fed = Feed(fd, fileSize, png, info, state, chunk.data());
   png_destroy_read_struct(&png, &info, nullptr);
-  if (!fed || !state.Finished || !state.Kept) return false;
+  if (!fed || !state.Finished || !state.Kept || state.RowsSeen != state.RowsDue) return false;
 
   Bitmap picture = std::move(*state.Kept);
   if (!state.Alpha.empty()) {
