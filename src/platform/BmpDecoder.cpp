@@ -20,7 +20,7 @@ constexpr std::size_t HeadBytes = 2048;  // file header, largest info header, ma
 std::uint32_t Little16(const std::uint8_t* at) { return at[0] | static_cast<std::uint32_t>(at[1]) << 8; }
 std::uint32_t Little32(const std::uint8_t* at) { return Little16(at) | Little16(at + 2) << 16; }
 
-// One colour channel of a masked pixel, scaled to 8 bits.
+// One colour channel of a masked pixel, scaled to 8 bits: the nearest 8-bit level.
 class Channel {
  public:
   Channel() = default;
@@ -32,19 +32,24 @@ class Channel {
     if ((bits & (bits + 1)) != 0) return std::nullopt;  // not one run of bits
     channel.mask_ = mask;
     channel.maximum_ = bits;
+    if (bits <= 0xFF)
+      for (std::uint32_t value = 0; value <= bits; ++value) channel.levels_[value] = Scale(value, bits);
     return channel;
   }
   bool Present() const { return mask_ != 0; }
   std::uint32_t Of(std::uint32_t pixel) const {
-    if (mask_ == 0) return 0;
-    const std::uint64_t value = (pixel & mask_) >> shift_;
-    return static_cast<std::uint32_t>((value * 255 + maximum_ / 2) / maximum_);
+    const std::uint32_t value = (pixel & mask_) >> shift_;
+    return maximum_ <= 0xFF ? levels_[value] : Scale(value, maximum_);
   }
 
  private:
+  static std::uint8_t Scale(std::uint32_t value, std::uint32_t maximum) {
+    return static_cast<std::uint8_t>((std::uint64_t{value} * 255 + maximum / 2) / maximum);
+  }
   std::uint32_t mask_ = 0;
   int shift_ = 0;
-  std::uint32_t maximum_ = 1;
+  std::uint32_t maximum_ = 0;
+  std::array<std::uint8_t, 256> levels_{};  // for channels of up to 8 bits
 };
 
 struct Header {
