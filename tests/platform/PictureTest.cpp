@@ -235,13 +235,7 @@ struct LayoutCase {
 std::vector<LayoutCase> LayoutCases() {
   std::vector<LayoutCase> cases;
   {  // V5 header, colour masks, 32 bits, and the masks once more after the header
-    BmpLayout layout;
-    layout.Width = 7;
-    layout.Height = 5;
-    layout.Depth = 32;
-    layout.Compression = 3;
-    layout.InfoSize = 124;
-    layout.TopDown = false;
+    BmpLayout layout = testing_support::Layout(7, 5, 32, 3, 124);
     SetMasks(layout, {0xFF0000, 0xFF00, 0xFF, 0xFF000000});
     layout.MasksAfterHeader = true;
     layout.Value = [](int x, int y) { return Bits32(0xFF, Sample(x, y)); };
@@ -264,12 +258,7 @@ std::vector<LayoutCase> LayoutCases() {
     cases.push_back({"v5-blue-green-red-masks", layout, Sample, 150});
   }
   {  // 16 bits 5-6-5 with colour masks and a 256-entry table that the pixels do not use
-    BmpLayout layout;
-    layout.Width = 9;
-    layout.Height = 4;
-    layout.Depth = 16;
-    layout.Compression = 3;
-    layout.InfoSize = 40;
+    BmpLayout layout = testing_support::Layout(9, 4, 16, 3, 40);
     SetMasks(layout, {0xF800, 0x07E0, 0x001F, 0});
     layout.Table = GreyTable(256);
     layout.ColorsUsed = 256;
@@ -281,12 +270,7 @@ std::vector<LayoutCase> LayoutCases() {
                      14 + 40 + 12 + 1024});
   }
   {  // 16 bits 5-5-5, V4 header, top row first
-    BmpLayout layout;
-    layout.Width = 6;
-    layout.Height = 3;
-    layout.Depth = 16;
-    layout.Compression = 3;
-    layout.InfoSize = 108;
+    BmpLayout layout = testing_support::Layout(6, 3, 16, 3, 108);
     layout.TopDown = true;
     SetMasks(layout, {0x7C00, 0x03E0, 0x001F, 0});
     layout.Value = [](int x, int y) { return Channel5(x, y, 0) << 10 | Channel5(x, y, 4) << 5 | Channel5(x, y, 20); };
@@ -297,10 +281,7 @@ std::vector<LayoutCase> LayoutCases() {
                      14 + 108});
   }
   {  // 24 bits with colour tables it does not use
-    BmpLayout layout;
-    layout.Width = 5;
-    layout.Height = 3;
-    layout.Depth = 24;
+    BmpLayout layout = testing_support::Layout(5, 3, 24);
     layout.Table = GreyTable(300);
     layout.ColorsUsed = 300;
     layout.Value = Sample;
@@ -313,31 +294,20 @@ std::vector<LayoutCase> LayoutCases() {
     cases.push_back({"rgb24-top-down", layout, Sample, 14 + 40});
   }
   {  // 32 bits without masks in a V5 header: the fourth byte is not alpha
-    BmpLayout layout;
-    layout.Width = 4;
-    layout.Height = 4;
-    layout.Depth = 32;
-    layout.InfoSize = 124;
+    BmpLayout layout = testing_support::Layout(4, 4, 32, 0, 124);
     SetMasks(layout, {0xFF0000, 0xFF00, 0xFF, 0xFF000000});
     layout.Value = [](int x, int y) { return Bits32(0x11, Sample(x, y)); };
     cases.push_back({"v5-rgb32-uncompressed", layout, Sample, 14 + 124});
   }
   {  // RLE8 with deltas over blank runs and rows; skipped pixels show colour 0
-    BmpLayout layout;
-    layout.Width = 20;
-    layout.Height = 9;
-    layout.Depth = 8;
-    layout.Compression = 1;
+    BmpLayout layout = testing_support::Layout(20, 9, 8, 1);
     layout.Table = RleTable;
     layout.ColorsUsed = 4;
     layout.Value = RleIndex;
     cases.push_back({"rle8-with-deltas", layout, [](int x, int y) { return RleTable[RleIndex(x, y)]; }, 14 + 40 + 16});
   }
   {  // paletted, top row first, and the small depths
-    BmpLayout layout;
-    layout.Width = 11;
-    layout.Height = 5;
-    layout.Depth = 8;
+    BmpLayout layout = testing_support::Layout(11, 5, 8);
     layout.TopDown = true;
     layout.Table = GreyTable(16);
     layout.Value = [](int x, int y) { return static_cast<std::uint32_t>(x + 2 * y) % 16; };
@@ -379,21 +349,12 @@ std::vector<std::uint8_t> WithByte(std::vector<std::uint8_t> bytes, std::size_t 
 }
 
 TEST(LoadPicture, RefusesBitmapsItCannotDrawRight) {
-  BmpLayout rle;
-  rle.Width = 20;
-  rle.Height = 9;
-  rle.Depth = 8;
-  rle.Compression = 1;
+  BmpLayout rle = testing_support::Layout(20, 9, 8, 1);
   rle.Table = RleTable;
   rle.ColorsUsed = 4;
   rle.Value = RleIndex;
   const auto rleBytes = MakeBmp(rle);
-  BmpLayout masked;
-  masked.Width = 4;
-  masked.Height = 2;
-  masked.Depth = 16;
-  masked.Compression = 3;
-  masked.InfoSize = 40;
+  BmpLayout masked = testing_support::Layout(4, 2, 16, 3, 40);
   SetMasks(masked, {0xF800, 0x07E0, 0x001F, 0});
   masked.Value = [](int, int) { return 0u; };
   const auto maskedBytes = MakeBmp(masked);

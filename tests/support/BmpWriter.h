@@ -68,6 +68,16 @@ struct BmpLayout {
   std::function<std::uint32_t(int x, int y)> Value;
 };
 
+inline BmpLayout Layout(int width, int height, int depth, std::uint32_t compression = 0, std::uint32_t infoSize = 40) {
+  BmpLayout layout;
+  layout.Width = width;
+  layout.Height = height;
+  layout.Depth = depth;
+  layout.Compression = compression;
+  layout.InfoSize = infoSize;
+  return layout;
+}
+
 namespace bmp_detail {
 
 // Rows of uncompressed pixels in file order, each padded to 4 bytes.
