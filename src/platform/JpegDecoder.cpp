@@ -1,10 +1,13 @@
-// JPEG through gdk-pixbuf's loader, fed in chunks; the decoder reports the size from the
-// header before it allocates, and a size over the limit stops it there.
-#include <dlfcn.h>
-#include <gdk-pixbuf/gdk-pixbuf.h>
-#include <unistd.h>
+// JPEG through libjpeg-turbo, read from the file in chunks: only the kept columns are converted
+// and only the kept rows are stored; the rows below are skipped, still checked to the end of the
+// file. libjpeg reports errors by longjmp: the frames it crosses hold nothing with a destructor.
+#include <cstdio>  // jpeglib.h needs FILE
+#include <jpeglib.h>
 
 #include <algorithm>
+#include <csetjmp>
+#include <new>
+#include <optional>
 #include <vector>
 
 #include "platform/PictureDecoders.h"
@@ -14,152 +17,139 @@ namespace platform::decoding {
 namespace {
 
 constexpr std::size_t ChunkBytes = 64 * 1024;
+// A progressive file keeps all its coefficients while it decodes: at most this much.
+constexpr long MaxDecoderBytes = 256L << 20;
 
-// gdk-pixbuf and the GLib below it are mapped on the first picture load, not at start-up: linked
-// in, their libraries and constructors cost a clock that never shows a picture about 2 MB.
-struct PixbufLibrary {
-  decltype(&gdk_pixbuf_loader_new_with_type) LoaderNewWithType = nullptr;
-  decltype(&gdk_pixbuf_loader_write) LoaderWrite = nullptr;
-  decltype(&gdk_pixbuf_loader_close) LoaderClose = nullptr;
-  decltype(&gdk_pixbuf_loader_get_pixbuf) LoaderGetPixbuf = nullptr;
-  decltype(&gdk_pixbuf_loader_set_size) LoaderSetSize = nullptr;
-  decltype(&gdk_pixbuf_get_colorspace) GetColorspace = nullptr;
-  decltype(&gdk_pixbuf_get_bits_per_sample) GetBitsPerSample = nullptr;
-  decltype(&gdk_pixbuf_get_width) GetWidth = nullptr;
-  decltype(&gdk_pixbuf_get_height) GetHeight = nullptr;
-  decltype(&gdk_pixbuf_get_n_channels) GetChannels = nullptr;
-  decltype(&gdk_pixbuf_get_rowstride) GetRowstride = nullptr;
-  decltype(&gdk_pixbuf_read_pixels) ReadPixels = nullptr;
-  decltype(&g_signal_connect_data) SignalConnect = nullptr;
-  decltype(&g_object_unref) ObjectUnref = nullptr;
-  decltype(&g_error_free) ErrorFree = nullptr;
-  bool Ready = false;
+struct JpegSource {
+  jpeg_source_mgr Manager{};
+  int Fd = -1;
+  std::int64_t Offset = 0;
+  std::int64_t FileSize = 0;
+  JOCTET* Chunk = nullptr;
+  bool CutShort = false;
 };
 
-template <typename Function>
-bool Bind(void* library, const char* name, Function& function) {
-  function = reinterpret_cast<Function>(dlsym(library, name));
-  return function != nullptr;
-}
-
-const PixbufLibrary& Pixbuf() {
-  static const PixbufLibrary library = [] {
-    PixbufLibrary bound;
-    // Never closed: GLib does not support being unloaded.
-    void* handle = dlopen("libgdk_pixbuf-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) return bound;
-    bound.Ready = Bind(handle, "gdk_pixbuf_loader_new_with_type", bound.LoaderNewWithType) &&
-                  Bind(handle, "gdk_pixbuf_loader_write", bound.LoaderWrite) &&
-                  Bind(handle, "gdk_pixbuf_loader_close", bound.LoaderClose) &&
-                  Bind(handle, "gdk_pixbuf_loader_get_pixbuf", bound.LoaderGetPixbuf) &&
-                  Bind(handle, "gdk_pixbuf_loader_set_size", bound.LoaderSetSize) &&
-                  Bind(handle, "gdk_pixbuf_get_colorspace", bound.GetColorspace) &&
-                  Bind(handle, "gdk_pixbuf_get_bits_per_sample", bound.GetBitsPerSample) &&
-                  Bind(handle, "gdk_pixbuf_get_width", bound.GetWidth) &&
-                  Bind(handle, "gdk_pixbuf_get_height", bound.GetHeight) &&
-                  Bind(handle, "gdk_pixbuf_get_n_channels", bound.GetChannels) &&
-                  Bind(handle, "gdk_pixbuf_get_rowstride", bound.GetRowstride) &&
-                  Bind(handle, "gdk_pixbuf_read_pixels", bound.ReadPixels) &&
-                  Bind(handle, "g_signal_connect_data", bound.SignalConnect) &&
-                  Bind(handle, "g_object_unref", bound.ObjectUnref) && Bind(handle, "g_error_free", bound.ErrorFree);
-    return bound;
-  }();
-  return library;
-}
-
-// What the decoder told us while it ran: whether the header's size was refused, and which
-// rows it actually produced, so that a file cut short is not taken for a whole picture.
-struct DecodeWatch {
-  bool Refused = false;
-  std::vector<bool> RowsDone;
+struct JpegErrors {
+  jpeg_error_mgr Manager{};
+  std::jmp_buf Jump{};
 };
 
-void OnSizePrepared(GdkPixbufLoader* loader, gint width, gint height, gpointer data) {
-  auto* watch = static_cast<DecodeWatch*>(data);
-  if (width <= 0 || height <= 0 || width > MaxSide || height > MaxSide) {
-    watch->Refused = true;
-    // A zero size makes the decoders stop before they allocate the picture.
-    Pixbuf().LoaderSetSize(loader, 0, 0);
-    return;
+void InitSource(j_decompress_ptr) {}
+
+boolean FillInput(j_decompress_ptr info) {
+  auto* source = reinterpret_cast<JpegSource*>(info->src);
+  const auto wanted = static_cast<std::size_t>(std::clamp<std::int64_t>(source->FileSize - source->Offset, 0, ChunkBytes));
+  const std::size_t got = wanted == 0 ? 0 : ReadAt(source->Fd, source->Offset, source->Chunk, wanted);
+  source->Offset += static_cast<std::int64_t>(got);
+  if (got == 0) {
+    // The file ended before its end marker: give libjpeg one, and refuse the picture.
+    source->CutShort = true;
+    source->Chunk[0] = 0xFF;
+    source->Chunk[1] = JPEG_EOI;
+    source->Manager.next_input_byte = source->Chunk;
+    source->Manager.bytes_in_buffer = 2;
+    return TRUE;
   }
-  watch->RowsDone.assign(static_cast<std::size_t>(height), false);
+  source->Manager.next_input_byte = source->Chunk;
+  source->Manager.bytes_in_buffer = got;
+  return TRUE;
 }
 
-void OnAreaUpdated(GdkPixbufLoader*, gint, gint y, gint, gint height, gpointer data) {
-  auto* watch = static_cast<DecodeWatch*>(data);
-  const auto rows = static_cast<gint>(watch->RowsDone.size());
-  for (gint row = std::max(y, 0); row < std::min(y + height, rows); ++row) {
-    watch->RowsDone[static_cast<std::size_t>(row)] = true;
+void SkipInput(j_decompress_ptr info, long count) {
+  auto* source = reinterpret_cast<JpegSource*>(info->src);
+  while (count > 0) {
+    if (source->Manager.bytes_in_buffer == 0) FillInput(info);
+    const auto step = std::min(static_cast<std::size_t>(count), source->Manager.bytes_in_buffer);
+    source->Manager.next_input_byte += step;
+    source->Manager.bytes_in_buffer -= step;
+    count -= static_cast<long>(step);
+    if (source->CutShort) return;
   }
 }
 
-// Feeds the file to the loader up to the size it had when opened; false on a read or decode
-// error or a refused size.
-bool Feed(int fd, std::int64_t fileSize, GdkPixbufLoader* loader, const DecodeWatch& watch) {
-  std::vector<guchar> chunk(ChunkBytes);
-  for (std::int64_t offset = 0; offset < fileSize;) {
-    const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(fileSize - offset, ChunkBytes));
-    const std::size_t got = ReadAt(fd, offset, chunk.data(), wanted);
-    if (got == 0) return false;
-    offset += static_cast<std::int64_t>(got);
-    GError* error = nullptr;
-    const gboolean fed = Pixbuf().LoaderWrite(loader, chunk.data(), static_cast<gsize>(got), &error);
-    if (error != nullptr) Pixbuf().ErrorFree(error);
-    if (!fed || watch.Refused) return false;
+void TermSource(j_decompress_ptr) {}
+
+void OnError(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->Jump, 1); }
+void OnMessage(j_common_ptr, int) {}  // warnings about damaged data: the decoder carries on
+
+void PutRow(const jpeg_decompress_struct& info, const JSAMPLE* from, int y, Bitmap& kept) {
+  std::uint32_t* to = kept.Row(y);
+  const bool cmyk = info.out_color_space == JCS_CMYK;
+  for (int x = 0; x < kept.Width(); ++x) {
+    const JSAMPLE* p = from + static_cast<std::ptrdiff_t>(x) * info.output_components;
+    std::uint32_t r = p[0], g = p[1], b = p[2];
+    if (cmyk) {
+      // Adobe writes the inks inverted; others as they are.
+      const std::uint32_t k = info.saw_Adobe_marker ? p[3] : 255u - p[3];
+      auto ink = [&](std::uint32_t c) { return info.saw_Adobe_marker ? k * c / 255 : k * (255 - c) / 255; };
+      r = ink(p[0]);
+      g = ink(p[1]);
+      b = ink(p[2]);
+    }
+    to[x] = r << 16 | g << 8 | b;
   }
-  return true;
 }
 
-bool Close(GdkPixbufLoader* loader) {
-  GError* error = nullptr;
-  const gboolean closed = Pixbuf().LoaderClose(loader, &error);
-  if (error != nullptr) Pixbuf().ErrorFree(error);
-  return closed != FALSE;
-}
-
-bool ToBitmap(GdkPixbuf* pixbuf, PictureArea keep, Bitmap& out) {
-  const PixbufLibrary& library = Pixbuf();
-  if (library.GetColorspace(pixbuf) != GDK_COLORSPACE_RGB || library.GetBitsPerSample(pixbuf) != 8) return false;
-  const int width = library.GetWidth(pixbuf);
-  const int height = library.GetHeight(pixbuf);
-  const int channels = library.GetChannels(pixbuf);
-  const int stride = library.GetRowstride(pixbuf);
-  const guchar* pixels = library.ReadPixels(pixbuf);
-  if (width <= 0 || height <= 0 || width > MaxSide || height > MaxSide || channels < 3 || pixels == nullptr)
+// Decodes the kept part into kept; false on an error. row is the decoder's row buffer.
+bool Run(jpeg_decompress_struct& info, JpegErrors& errors, PictureArea keep, std::optional<Bitmap>& kept,
+         std::vector<JSAMPLE>& row) {
+  if (setjmp(errors.Jump) != 0) return false;
+  jpeg_read_header(&info, TRUE);
+  if (info.image_width < 1 || info.image_height < 1 || info.image_width > MaxSide || info.image_height > MaxSide)
     return false;
-  Bitmap picture(std::min(width, keep.Width), std::min(height, keep.Height));
-  for (int y = 0; y < picture.Height(); ++y) {
-    const guchar* from = pixels + static_cast<std::ptrdiff_t>(y) * stride;
-    std::uint32_t* to = picture.Row(y);
-    for (int x = 0; x < picture.Width(); ++x, from += channels)
-      to[x] = static_cast<std::uint32_t>(from[0]) << 16 | static_cast<std::uint32_t>(from[1]) << 8 | from[2];
+  info.out_color_space = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK ? JCS_CMYK : JCS_RGB;
+  jpeg_start_decompress(&info);
+  const JDIMENSION keepWidth = std::min(static_cast<JDIMENSION>(keep.Width), info.output_width);
+  const JDIMENSION keepHeight = std::min(static_cast<JDIMENSION>(keep.Height), info.output_height);
+  JDIMENSION cropLeft = 0, cropWidth = keepWidth;
+  if (cropWidth < info.output_width) jpeg_crop_scanline(&info, &cropLeft, &cropWidth);
+  if (cropLeft != 0) return false;
+  row.resize(static_cast<std::size_t>(info.output_width) * static_cast<std::size_t>(info.output_components));
+  kept.emplace(static_cast<int>(keepWidth), static_cast<int>(keepHeight));
+  while (info.output_scanline < keepHeight) {
+    JSAMPROW rows[1] = {row.data()};
+    const auto y = static_cast<int>(info.output_scanline);
+    if (jpeg_read_scanlines(&info, rows, 1) != 1) return false;
+    PutRow(info, row.data(), y, *kept);
   }
-  out = std::move(picture);
+  if (info.output_scanline < info.output_height) jpeg_skip_scanlines(&info, info.output_height - info.output_scanline);
+  jpeg_finish_decompress(&info);
   return true;
 }
 
 }  // namespace
 
 bool DecodeJpeg(int fd, std::int64_t fileSize, PictureArea keep, Bitmap& out) {
-  const PixbufLibrary& library = Pixbuf();
-  if (!library.Ready) return false;
-  GdkPixbufLoader* loader = library.LoaderNewWithType("jpeg", nullptr);
-  if (loader == nullptr) return false;
-  DecodeWatch watch;
-  library.SignalConnect(loader, "size-prepared", G_CALLBACK(OnSizePrepared), &watch, nullptr, GConnectFlags{});
-  library.SignalConnect(loader, "area-updated", G_CALLBACK(OnAreaUpdated), &watch, nullptr, GConnectFlags{});
-
-  const bool fed = Feed(fd, fileSize, loader, watch);
-  // The loader is always closed, also after an error, so it never finalises half-open.
-  const bool closed = Close(loader);
-  bool loaded = false;
-  if (fed && closed && !watch.Refused && !watch.RowsDone.empty() &&
-      std::all_of(watch.RowsDone.begin(), watch.RowsDone.end(), [](bool done) { return done; })) {
-    GdkPixbuf* pixbuf = library.LoaderGetPixbuf(loader);
-    loaded = pixbuf != nullptr && ToBitmap(pixbuf, keep, out);
+  std::vector<JOCTET> chunk(ChunkBytes);
+  std::vector<JSAMPLE> row;
+  std::optional<Bitmap> kept;
+  jpeg_decompress_struct info{};
+  JpegErrors errors;
+  info.err = jpeg_std_error(&errors.Manager);
+  errors.Manager.error_exit = OnError;
+  errors.Manager.emit_message = OnMessage;
+  jpeg_create_decompress(&info);
+  info.mem->max_memory_to_use = MaxDecoderBytes;
+  JpegSource source;
+  source.Manager.init_source = InitSource;
+  source.Manager.fill_input_buffer = FillInput;
+  source.Manager.skip_input_data = SkipInput;
+  source.Manager.resync_to_restart = jpeg_resync_to_restart;
+  source.Manager.term_source = TermSource;
+  source.Fd = fd;
+  source.FileSize = fileSize;
+  source.Chunk = chunk.data();
+  info.src = &source.Manager;
+  bool decoded = false;
+  try {
+    decoded = Run(info, errors, keep, kept, row);
+  } catch (const std::bad_alloc&) {
+    decoded = false;
   }
-  library.ObjectUnref(loader);
-  return loaded;
+  jpeg_destroy_decompress(&info);
+  if (!decoded || source.CutShort || !kept) return false;
+  out = std::move(*kept);
+  return true;
 }
 
 }  // namespace platform::decoding

@@ -420,6 +420,29 @@ TEST(LoadPicture, KeepsTheTopLeftPartOfPngs) {
   }
 }
 
+// The kept part of a JPEG is the top-left of the whole picture, also off the 8 x 8 block edges.
+TEST(LoadPicture, KeepsTheTopLeftPartOfJpegs) {
+  TempDir dir;
+  GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 100, 70);
+  ASSERT_NE(pixbuf, nullptr);
+  guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
+  for (int y = 0; y < 70; ++y)
+    for (int x = 0; x < 100; ++x)
+      for (int c = 0; c < 3; ++c)
+        pixels[y * gdk_pixbuf_get_rowstride(pixbuf) + x * 3 + c] = static_cast<guchar>(Sample(x, y) >> (16 - 8 * c));
+  ASSERT_TRUE(gdk_pixbuf_save(pixbuf, dir.File("face.jpg").c_str(), "jpeg", nullptr, "quality", "90", nullptr));
+  g_object_unref(pixbuf);
+  Bitmap whole, part;
+  ASSERT_EQ(LoadPicture(dir.File("face.jpg"), whole), PictureLoad::Ok);
+  ASSERT_EQ(LoadPicture(dir.File("face.jpg"), part, {37, 21}), PictureLoad::Ok);
+  ExpectTopLeftOf(part, 37, 21, [&](int x, int y) { return whole.Pixel(x, y); });
+  // Cut short: refused.
+  fs::resize_file(dir.File("face.jpg"), fs::file_size(dir.File("face.jpg")) / 2);
+  Bitmap out = Untouched;
+  EXPECT_EQ(LoadPicture(dir.File("face.jpg"), out), PictureLoad::InvalidGraphic);
+  EXPECT_EQ(out, Untouched);
+}
+
 std::uint32_t Crc32(const std::uint8_t* bytes, std::size_t size) {
   std::uint32_t crc = 0xFFFFFFFF;
   for (std::size_t i = 0; i < size; ++i) {
