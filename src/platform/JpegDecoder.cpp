@@ -17,8 +17,9 @@ namespace platform::decoding {
 namespace {
 
 constexpr std::size_t ChunkBytes = 64 * 1024;
-// A progressive file keeps all its coefficients while it decodes: at most this much.
-constexpr long MaxDecoderBytes = 256L << 20;
+// A progressive file keeps all its coefficients (128 bytes a block) while it decodes: within
+// twice the largest picture.
+constexpr long MaxDecoderBytes = 448L << 20;
 
 struct JpegSource {
   jpeg_source_mgr Manager{};
@@ -91,12 +92,20 @@ void PutRow(const jpeg_decompress_struct& info, const JSAMPLE* from, int y, Bitm
 }
 
 // Decodes the kept part into kept; false on an error. row is the decoder's row buffer.
-bool Run(jpeg_decompress_struct& info, JpegErrors& errors, PictureArea keep, std::optional<Bitmap>& kept,
-         std::vector<JSAMPLE>& row) {
+bool Run(jpeg_decompress_struct& info, JpegErrors& errors, std::int64_t fileSize, PictureArea keep,
+         std::optional<Bitmap>& kept, std::vector<JSAMPLE>& row) {
   if (setjmp(errors.Jump) != 0) return false;
   jpeg_read_header(&info, TRUE);
   if (info.image_width < 1 || info.image_height < 1 || info.image_width > MaxSide || info.image_height > MaxSide)
     return false;
+  // Every block takes at least one bit of the file: a progressive file too short for its blocks
+  // is refused before its coefficients are allocated.
+  if (info.progressive_mode) {
+    std::int64_t blocks = 0;
+    for (int i = 0; i < info.num_components; ++i)
+      blocks += std::int64_t{info.comp_info[i].width_in_blocks} * info.comp_info[i].height_in_blocks;
+    if (blocks > 8 * fileSize) return false;
+  }
   info.out_color_space = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK ? JCS_CMYK : JCS_RGB;
   jpeg_start_decompress(&info);
   const JDIMENSION keepWidth = std::min(static_cast<JDIMENSION>(keep.Width), info.output_width);
@@ -142,7 +151,7 @@ bool DecodeJpeg(int fd, std::int64_t fileSize, PictureArea keep, Bitmap& out) {
   info.src = &source.Manager;
   bool decoded = false;
   try {
-    decoded = Run(info, errors, keep, kept, row);
+    decoded = Run(info, errors, fileSize, keep, kept, row);
   } catch (const std::bad_alloc&) {
     decoded = false;
   }
