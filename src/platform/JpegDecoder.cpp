@@ -1,6 +1,8 @@
 // JPEG through libjpeg-turbo, read from the file in chunks: only the kept columns are converted
 // and only the kept rows are stored; the rows below are skipped, still checked to the end of the
 // file. libjpeg reports errors by longjmp: the frames it crosses hold nothing with a destructor.
+#include <dlfcn.h>
+
 #include <cstdio>  // jpeglib.h needs FILE
 #include <jpeglib.h>
 
@@ -20,6 +22,57 @@ constexpr std::size_t ChunkBytes = 64 * 1024;
 // A progressive file keeps all its coefficients (128 bytes a block) while it decodes: within
 // twice the largest picture.
 constexpr long MaxDecoderBytes = 448L << 20;
+
+#if JPEG_LIB_VERSION >= 80
+constexpr const char* LibraryName = "libjpeg.so.8";
+#elif JPEG_LIB_VERSION >= 70
+constexpr const char* LibraryName = "libjpeg.so.7";
+#else
+constexpr const char* LibraryName = "libjpeg.so.62";
+#endif
+
+// libjpeg is mapped on the first JPEG load, not at start-up, so that a clock that shows no
+// JPEG does not pay for it.
+struct JpegLibrary {
+  decltype(&jpeg_std_error) StdError = nullptr;
+  decltype(&jpeg_CreateDecompress) CreateDecompress = nullptr;
+  decltype(&jpeg_destroy_decompress) DestroyDecompress = nullptr;
+  decltype(&jpeg_read_header) ReadHeader = nullptr;
+  decltype(&jpeg_start_decompress) StartDecompress = nullptr;
+  decltype(&jpeg_crop_scanline) CropScanline = nullptr;
+  decltype(&jpeg_read_scanlines) ReadScanlines = nullptr;
+  decltype(&jpeg_skip_scanlines) SkipScanlines = nullptr;
+  decltype(&jpeg_finish_decompress) FinishDecompress = nullptr;
+  decltype(&jpeg_resync_to_restart) ResyncToRestart = nullptr;
+  bool Ready = false;
+};
+
+template <typename Function>
+bool Bind(void* library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(dlsym(library, name));
+  return function != nullptr;
+}
+
+const JpegLibrary& Jpeg() {
+  static const JpegLibrary library = [] {
+    JpegLibrary bound;
+    // The library of the interface the headers describe; never closed.
+    void* handle = dlopen(LibraryName, RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) return bound;
+    bound.Ready = Bind(handle, "jpeg_std_error", bound.StdError) &&
+                  Bind(handle, "jpeg_CreateDecompress", bound.CreateDecompress) &&
+                  Bind(handle, "jpeg_destroy_decompress", bound.DestroyDecompress) &&
+                  Bind(handle, "jpeg_read_header", bound.ReadHeader) &&
+                  Bind(handle, "jpeg_start_decompress", bound.StartDecompress) &&
+                  Bind(handle, "jpeg_crop_scanline", bound.CropScanline) &&
+                  Bind(handle, "jpeg_read_scanlines", bound.ReadScanlines) &&
+                  Bind(handle, "jpeg_skip_scanlines", bound.SkipScanlines) &&
+                  Bind(handle, "jpeg_finish_decompress", bound.FinishDecompress) &&
+                  Bind(handle, "jpeg_resync_to_restart", bound.ResyncToRestart);
+    return bound;
+  }();
+  return library;
+}
 
 struct JpegSource {
   jpeg_source_mgr Manager{};
@@ -95,7 +148,7 @@ void PutRow(const jpeg_decompress_struct& info, const JSAMPLE* from, int y, Bitm
 bool Run(jpeg_decompress_struct& info, JpegErrors& errors, std::int64_t fileSize, PictureArea keep,
          std::optional<Bitmap>& kept, std::vector<JSAMPLE>& row) {
   if (setjmp(errors.Jump) != 0) return false;
-  jpeg_read_header(&info, TRUE);
+  Jpeg().ReadHeader(&info, TRUE);
   if (info.image_width < 1 || info.image_height < 1 || info.image_width > MaxSide || info.image_height > MaxSide)
     return false;
   // Every block takes at least one bit of the file: a progressive file too short for its blocks
@@ -107,43 +160,45 @@ bool Run(jpeg_decompress_struct& info, JpegErrors& errors, std::int64_t fileSize
     if (blocks > 8 * fileSize) return false;
   }
   info.out_color_space = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK ? JCS_CMYK : JCS_RGB;
-  jpeg_start_decompress(&info);
+  Jpeg().StartDecompress(&info);
   const JDIMENSION keepWidth = std::min(static_cast<JDIMENSION>(keep.Width), info.output_width);
   const JDIMENSION keepHeight = std::min(static_cast<JDIMENSION>(keep.Height), info.output_height);
   JDIMENSION cropLeft = 0, cropWidth = keepWidth;
-  if (cropWidth < info.output_width) jpeg_crop_scanline(&info, &cropLeft, &cropWidth);
+  if (cropWidth < info.output_width) Jpeg().CropScanline(&info, &cropLeft, &cropWidth);
   if (cropLeft != 0) return false;
   row.resize(static_cast<std::size_t>(info.output_width) * static_cast<std::size_t>(info.output_components));
   kept.emplace(static_cast<int>(keepWidth), static_cast<int>(keepHeight));
   while (info.output_scanline < keepHeight) {
     JSAMPROW rows[1] = {row.data()};
     const auto y = static_cast<int>(info.output_scanline);
-    if (jpeg_read_scanlines(&info, rows, 1) != 1) return false;
+    if (Jpeg().ReadScanlines(&info, rows, 1) != 1) return false;
     PutRow(info, row.data(), y, *kept);
   }
-  if (info.output_scanline < info.output_height) jpeg_skip_scanlines(&info, info.output_height - info.output_scanline);
-  jpeg_finish_decompress(&info);
+  if (info.output_scanline < info.output_height) Jpeg().SkipScanlines(&info, info.output_height - info.output_scanline);
+  Jpeg().FinishDecompress(&info);
   return true;
 }
 
 }  // namespace
 
 bool DecodeJpeg(int fd, std::int64_t fileSize, PictureArea keep, Bitmap& out) {
+  const JpegLibrary& library = Jpeg();
+  if (!library.Ready) return false;
   std::vector<JOCTET> chunk(ChunkBytes);
   std::vector<JSAMPLE> row;
   std::optional<Bitmap> kept;
   jpeg_decompress_struct info{};
   JpegErrors errors;
-  info.err = jpeg_std_error(&errors.Manager);
+  info.err = library.StdError(&errors.Manager);
   errors.Manager.error_exit = OnError;
   errors.Manager.emit_message = OnMessage;
-  jpeg_create_decompress(&info);
+  library.CreateDecompress(&info, JPEG_LIB_VERSION, sizeof info);
   info.mem->max_memory_to_use = MaxDecoderBytes;
   JpegSource source;
   source.Manager.init_source = InitSource;
   source.Manager.fill_input_buffer = FillInput;
   source.Manager.skip_input_data = SkipInput;
-  source.Manager.resync_to_restart = jpeg_resync_to_restart;
+  source.Manager.resync_to_restart = library.ResyncToRestart;
   source.Manager.term_source = TermSource;
   source.Fd = fd;
   source.FileSize = fileSize;
@@ -155,7 +210,7 @@ bool DecodeJpeg(int fd, std::int64_t fileSize, PictureArea keep, Bitmap& out) {
   } catch (const std::bad_alloc&) {
     decoded = false;
   }
-  jpeg_destroy_decompress(&info);
+  library.DestroyDecompress(&info);
   if (!decoded || source.CutShort || !kept) return false;
   out = std::move(*kept);
   return true;
