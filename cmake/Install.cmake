@@ -56,8 +56,8 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Lumatick developers <lumatick@users.noreply
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Mapped only when a background picture is loaded, so dpkg-shlibdeps cannot see it.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgdk-pixbuf-2.0-0")
+# Mapped only when a JPEG background picture is loaded, so dpkg-shlibdeps cannot see it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libjpeg62-turbo")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, xdg-utils")
 set(CPACK_PACKAGE_DESCRIPTION "Three small clocks that show the local time as round lamps in a borderless, rounded window on the desktop.
 

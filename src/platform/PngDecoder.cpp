@@ -34,7 +34,6 @@ struct PngState {
   std::int64_t RowsDue = 0;  // rows of all passes that the file must deliver
   std::int64_t RowsSeen = 0;
   bool Finished = false;
-  bool OutOfMemory = false;
   // Allocated at the first decoded row: a header alone costs nothing.
   std::optional<Bitmap> Kept;
   std::vector<std::uint8_t> Alpha;  // cover of each kept pixel, when the picture has alpha
@@ -86,10 +85,7 @@ void OnRow(png_structp png, png_bytep row, png_uint_32 rowNumber, int pass) {
   auto* state = static_cast<PngState*>(png_get_progressive_ptr(png));
   if (row == nullptr) return;
   ++state->RowsSeen;
-  if (!state->Kept && !MakeKept(*state)) {
-    state->OutOfMemory = true;
-    png_error(png, "out of memory");
-  }
+  if (!state->Kept && !MakeKept(*state)) png_error(png, "out of memory");
   Bitmap& kept = *state->Kept;
   const bool interlaced = state->Interlaced && pass >= 0 && pass < 7;
   const std::int64_t y = interlaced ? PassRow[pass] + std::int64_t{PassRowStep[pass]} * rowNumber : rowNumber;
