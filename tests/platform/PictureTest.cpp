@@ -124,6 +124,17 @@ std::vector<std::uint8_t> Truncated(std::vector<std::uint8_t> bytes, std::size_t
   return bytes;
 }
 
+// Each file gets its expected result and leaves the target as it was.
+void ExpectEachLoad(const std::vector<Refusal>& cases) {
+  TempDir dir;
+  for (const Refusal& c : cases) {
+    Write(dir.File(c.Name), c.Bytes);
+    Bitmap out = Untouched;
+    EXPECT_EQ(LoadPicture(dir.File(c.Name), out), c.Expected) << c.Name;
+    EXPECT_EQ(out, Untouched) << c.Name;
+  }
+}
+
 TEST(LoadPicture, RefusesBadFilesAndLeavesTheTargetAlone) {
   const auto good = Bmp24(6, 4, Sample);
   // Header of 100000 x 100000 followed by a little data.
@@ -142,13 +153,7 @@ TEST(LoadPicture, RefusesBadFilesAndLeavesTheTargetAlone) {
       {"tall.bmp", Truncated(Bmp24(4, 1, Sample, 1, 8193), 60), PictureLoad::InvalidGraphic},
       {"text.bmp", {'h', 'e', 'l', 'l', 'o'}, PictureLoad::InvalidGraphic},
   };
-  TempDir dir;
-  for (const Refusal& c : cases) {
-    Write(dir.File(c.Name), c.Bytes);
-    Bitmap out = Untouched;
-    EXPECT_EQ(LoadPicture(dir.File(c.Name), out), c.Expected) << c.Name;
-    EXPECT_EQ(out, Untouched) << c.Name;
-  }
+  ExpectEachLoad(cases);
 }
 
 TEST(LoadPicture, TruncatedPngIsInvalid) {
@@ -373,13 +378,7 @@ TEST(LoadPicture, RefusesBitmapsItCannotDrawRight) {
       // Pixels said to start past the end of the file.
       {"offset-past-end.bmp", WithByte(maskedBytes, 13, 0x10), PictureLoad::InvalidGraphic},
   };
-  TempDir dir;
-  for (const Refusal& c : cases) {
-    Write(dir.File(c.Name), c.Bytes);
-    Bitmap out = Untouched;
-    EXPECT_EQ(LoadPicture(dir.File(c.Name), out), c.Expected) << c.Name;
-    EXPECT_EQ(out, Untouched) << c.Name;
-  }
+  ExpectEachLoad(cases);
 }
 
 // ---- Only the top-left part up to the kept size is decoded.
