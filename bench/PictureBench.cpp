@@ -191,8 +191,8 @@ int main(int argc, char** argv) {
     folder = pattern;
   }
   const std::string self = std::filesystem::read_symlink("/proc/self/exe");
-  const face::Size strip = face::LargestFaceSize(programs::Lumatick3Table.Face);
-  const face::Size clock = face::LargestFaceSize(programs::LumatickTable.Face);
+  const face::Size strip = face::LargestFaceSize(programs::Lumatick3Table.Face, true);
+  const face::Size clock = face::LargestFaceSize(programs::LumatickTable.Face, false);
   const int big = quick ? 2048 : 8192;
 
   struct Case {
@@ -218,7 +218,7 @@ int main(int argc, char** argv) {
       const char* Name;
       int Width, Height;
     };
-    const Way ways[] = {{"loader, strip clock", strip.Width, strip.Height},
+    const Way ways[] = {{"loader, one upright strip", strip.Width, strip.Height},
                         {"loader, one-window clock", clock.Width, clock.Height},
                         {"gdk-pixbuf, whole", 0, 0}};
     for (const Way& way : ways) {

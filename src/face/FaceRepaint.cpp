@@ -42,7 +42,7 @@ void Face::FillBackground(const FaceWindow& window) {
 
 void Face::LoadPicture(const FaceWindow& window) {
   platform::Bitmap picture;
-  const Size largest = LargestFaceSize(layout_);
+  const Size largest = LargestFaceSize(layout_, settings_.Vertical);
   switch (platform::LoadPicture(settings_.Picture, picture, {largest.Width, largest.Height})) {
     case platform::PictureLoad::Ok: window.Image1->SetPicture(std::move(picture)); break;
     case platform::PictureLoad::InvalidGraphic: system_.ShowMessage(platform::InvalidGraphicMessage); break;
