@@ -94,9 +94,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Lumatick developers <lumatick@users.noreply
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# gdk-pixbuf is mapped only when a background picture is loaded, so dpkg-shlibdeps cannot see
+# libjpeg is mapped only when a JPEG background picture is loaded, so dpkg-shlibdeps cannot see
 # it; the dialogs' captions are drawn in DejaVu Sans and Serif Condensed.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgdk-pixbuf-2.0-0, fonts-dejavu-extra")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libjpeg62-turbo, fonts-dejavu-extra")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, xdg-utils")
 set(CPACK_PACKAGE_DESCRIPTION "Three small clocks that show the local time as round lamps in a borderless,
 rounded window on the desktop.

@@ -12,6 +12,9 @@
 namespace {
 
 const char* const Names[] = {"input.bmp", "input.png", "input.jpg"};
+// The programs keep no more of a picture than their largest face; odd sides reach the edges of
+// rows and passes.
+constexpr platform::PictureArea Kept{2167, 1581};
 
 // Kept for the whole run (never destroyed), so the clean-up at exit can still name it.
 const std::string& WorkDirectory() {
@@ -41,11 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const platform::Bitmap before(3, 2, 0x123456);
   platform::Bitmap out = before;
-  const platform::PictureLoad result = platform::LoadPicture(path, out);
-  // A failed load leaves the target alone; a good one is never over the size limit.
+  const platform::PictureLoad result = platform::LoadPicture(path, out, Kept);
+  // A failed load leaves the target alone; a good one is never over the kept size.
   if (result != platform::PictureLoad::Ok && !(out == before)) std::abort();
   if (result == platform::PictureLoad::Ok &&
-      (out.Width() < 1 || out.Height() < 1 || out.Width() > 8192 || out.Height() > 8192))
+      (out.Width() < 1 || out.Height() < 1 || out.Width() > Kept.Width || out.Height() > Kept.Height))
     std::abort();
   if (result == platform::PictureLoad::CannotOpen) std::abort();  // the file was just written
   return 0;

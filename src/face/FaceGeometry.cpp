@@ -60,4 +60,20 @@ Size FaceSize(const FaceLayout& layout, const core::Settings& settings) {
   return {width, height};
 }
 
+Size LargestFaceSize(const FaceLayout& layout, bool vertical) {
+  core::Settings settings;
+  settings.LEDSize = MaxLampSize;
+  settings.Vertical = vertical;
+  Size largest{0, 0};
+  for (int flags = 0; flags < 16; ++flags) {
+    settings.Seconds = (flags & 1) != 0;
+    settings.PMLite = (flags & 2) != 0;
+    settings.Military = (flags & 4) != 0 ? 3 : 4;
+    settings.UpperDisplay = (flags & 8) != 0;
+    const Size size = FaceSize(layout, settings);
+    largest = {std::max(largest.Width, size.Width), std::max(largest.Height, size.Height)};
+  }
+  return largest;
+}
+
 }  // namespace face

@@ -33,5 +33,9 @@ struct Size {
 };
 // Client size of the face window (of each strip window) for the settings.
 Size FaceSize(const FaceLayout& layout, const core::Settings& settings);
+// The largest client size that any lamp size and display flags give a window of the layout,
+// upright or lying as vertical says: no more of a picture can be shown. (A strip turns only
+// through a repaint, which loads its picture again.)
+Size LargestFaceSize(const FaceLayout& layout, bool vertical);
 
 }  // namespace face

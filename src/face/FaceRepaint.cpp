@@ -43,7 +43,8 @@ void Face::PaintBackground(const FaceWindow& window) {
 
 void Face::LoadPicture(const FaceWindow& window) {
   platform::Bitmap picture;
-  switch (platform::LoadPicture(settings_.Picture, picture)) {
+  const Size largest = LargestFaceSize(layout_, settings_.Vertical);
+  switch (platform::LoadPicture(settings_.Picture, picture, {largest.Width, largest.Height})) {
     case platform::PictureLoad::Ok: window.Image->SetPicture(std::move(picture)); break;
     case platform::PictureLoad::InvalidGraphic: system_.ShowMessage(platform::InvalidGraphicMessage); break;
     case platform::PictureLoad::CannotOpen: system_.ShowMessage(platform::CannotOpenMessage); break;

@@ -7,10 +7,17 @@ namespace platform {
 
 enum class PictureLoad { Ok, InvalidGraphic, CannotOpen };
 
+// How much of a picture is kept: its top-left part up to this size.
+struct PictureArea {
+  int Width = Bitmap::MaxSide;
+  int Height = Bitmap::MaxSide;
+};
+
 // Loads a picture file with the decoder chosen by the file-name extension (bmp, png, jpg/jpeg),
-// never by sniffing. Images over 8192 x 8192 are refused from their header before decoding.
-// On failure out is left as it was.
-PictureLoad LoadPicture(const std::string& path, Bitmap& out);
+// never by sniffing. Images over 8192 x 8192 are refused from their header before decoding; of
+// larger pictures than keep only the top-left part is decoded into memory. A picture is decoded
+// right or refused as InvalidGraphic. On failure out is left as it was.
+PictureLoad LoadPicture(const std::string& path, Bitmap& out, PictureArea keep = {});
 
 inline constexpr const char* InvalidGraphicMessage = "Invalid graphic name.";
 inline constexpr const char* CannotOpenMessage = "Could not open the graphic file requested.";

@@ -132,6 +132,17 @@ TEST(FaceSize, HandEditedSizesStayBounded) {
   }
 }
 
+// At the largest lamp size 255: Round(8.5 x 255) = 2168 (2167.5 to even), Round(5.5 x 255) = 1402
+// plus the 17-pixel strip; Round(4.2 x 255) = 1071; Round(6.2 x 255) = 1581 by Round(1.2 x 255) = 306.
+TEST(FaceSize, LargestFaceOfEachLayout) {
+  for (bool vertical : {false, true}) {
+    EXPECT_EQ(face::LargestFaceSize(Bcd(), vertical), (face::Size{2168, 1419}));
+    EXPECT_EQ(face::LargestFaceSize(Binary(), vertical), (face::Size{1071, 1581}));
+  }
+  EXPECT_EQ(face::LargestFaceSize(Strips(), true), (face::Size{306, 1581}));
+  EXPECT_EQ(face::LargestFaceSize(Strips(), false), (face::Size{1581, 306}));
+}
+
 TEST(Rounding, HalvesGoToEven) {
   EXPECT_EQ(face::RoundTenths(45, 5), 22);
   EXPECT_EQ(face::RoundTenths(55, 5), 28);

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,6 +13,7 @@
 
 #include "platform/Picture.h"
 #include "support/BmpWriter.h"
+#include "support/PngWriter.h"
 
 namespace platform {
 namespace {
@@ -121,6 +124,17 @@ std::vector<std::uint8_t> Truncated(std::vector<std::uint8_t> bytes, std::size_t
   return bytes;
 }
 
+// Each file gets its expected result and leaves the target as it was.
+void ExpectEachLoad(const std::vector<Refusal>& cases) {
+  TempDir dir;
+  for (const Refusal& c : cases) {
+    Write(dir.File(c.Name), c.Bytes);
+    Bitmap out = Untouched;
+    EXPECT_EQ(LoadPicture(dir.File(c.Name), out), c.Expected) << c.Name;
+    EXPECT_EQ(out, Untouched) << c.Name;
+  }
+}
+
 TEST(LoadPicture, RefusesBadFilesAndLeavesTheTargetAlone) {
   const auto good = Bmp24(6, 4, Sample);
   // Header of 100000 x 100000 followed by a little data.
@@ -139,13 +153,7 @@ TEST(LoadPicture, RefusesBadFilesAndLeavesTheTargetAlone) {
       {"tall.bmp", Truncated(Bmp24(4, 1, Sample, 1, 8193), 60), PictureLoad::InvalidGraphic},
       {"text.bmp", {'h', 'e', 'l', 'l', 'o'}, PictureLoad::InvalidGraphic},
   };
-  TempDir dir;
-  for (const Refusal& c : cases) {
-    Write(dir.File(c.Name), c.Bytes);
-    Bitmap out = Untouched;
-    EXPECT_EQ(LoadPicture(dir.File(c.Name), out), c.Expected) << c.Name;
-    EXPECT_EQ(out, Untouched) << c.Name;
-  }
+  ExpectEachLoad(cases);
 }
 
 TEST(LoadPicture, TruncatedPngIsInvalid) {
@@ -183,6 +191,297 @@ TEST(LoadPicture, UnreadableFileCannotBeOpened) {
   Bitmap out = Untouched;
   EXPECT_EQ(LoadPicture(dir.File("locked.bmp"), out), PictureLoad::CannotOpen);
   EXPECT_EQ(out, Untouched);
+}
+
+// ---- Bitmaps as Windows programs write them, each compared with the picture it encodes.
+
+using testing_support::BmpLayout;
+using testing_support::MakeBmp;
+
+using PictureOf = std::function<std::uint32_t(int x, int y)>;
+
+// 5- and 6-bit channels at the nearest 8-bit level (31 is white, not 248), as the reference
+// renderings of the public bitmap suite show them.
+std::uint32_t Widen5(std::uint32_t v) { return static_cast<std::uint32_t>(std::lround(v * 255.0 / 31.0)); }
+std::uint32_t Widen6(std::uint32_t v) { return static_cast<std::uint32_t>(std::lround(v * 255.0 / 63.0)); }
+std::uint32_t Channel5(int x, int y, int salt) { return static_cast<std::uint32_t>(x * 7 + y * 3 + salt) % 32; }
+std::uint32_t Channel6(int x, int y) { return static_cast<std::uint32_t>(x * 5 + y * 11) % 64; }
+
+std::uint32_t Bits32(std::uint32_t alpha, std::uint32_t rgb) { return alpha << 24 | rgb; }
+
+// A picture of index 0 with marks, blank rows and blank runs: deltas, ends of line and an early
+// end of picture in its RLE8 coding.
+std::uint32_t RleIndex(int x, int y) {
+  if (y <= 1 || y == 5 || y == 6) return 0;  // two blank rows on top, two in the middle
+  if (x >= 4 && x < 11) return 0;            // a run skipped by a delta
+  if (x >= 17) return 0;                     // trailing: end of line
+  if (y == 3) return 2;                      // one long run
+  return static_cast<std::uint32_t>(x + y) % 4;
+}
+
+const std::vector<std::uint32_t> RleTable = {0x203040, 0xFF0000, 0x00FF00, 0x0000FF};
+std::vector<std::uint32_t> GreyTable(int entries) {
+  std::vector<std::uint32_t> table;
+  for (int i = 0; i < entries; ++i) table.push_back(0x010101u * static_cast<std::uint32_t>(i * 255 / std::max(1, entries - 1)));
+  return table;
+}
+
+void SetMasks(BmpLayout& layout, std::initializer_list<std::uint32_t> masks) {
+  std::copy(masks.begin(), masks.end(), layout.Masks);
+}
+
+struct LayoutCase {
+  const char* Name;
+  BmpLayout Layout;
+  PictureOf Expected;
+  std::uint32_t PixelOffset;  // where a Windows program puts the pixels of this layout
+};
+
+std::vector<LayoutCase> LayoutCases() {
+  std::vector<LayoutCase> cases;
+  {  // V5 header, colour masks, 32 bits, and the masks once more after the header
+    BmpLayout layout = testing_support::Layout(7, 5, 32, 3, 124);
+    SetMasks(layout, {0xFF0000, 0xFF00, 0xFF, 0xFF000000});
+    layout.MasksAfterHeader = true;
+    layout.Value = [](int x, int y) { return Bits32(0xFF, Sample(x, y)); };
+    cases.push_back({"v5-masks-after-header", layout, Sample, 150});
+    layout.Value = [](int x, int y) {
+      return x == 0 ? Bits32(0, 0xFFFFFF) : x == 1 ? Bits32(0x80, 0xFFFFFF) : Bits32(0xFF, Sample(x, y));
+    };
+    cases.push_back({"v5-with-alpha",
+                     layout,
+                     [](int x, int y) { return x == 0 ? 0x000000u : x == 1 ? 0x808080u : Sample(x, y); },
+                     150});
+    layout.Value = [](int x, int y) { return Bits32(0, Sample(x, y)); };
+    cases.push_back({"v5-alpha-zero-everywhere-is-opaque", layout, Sample, 150});
+    layout.Masks[0] = 0xFF;
+    layout.Masks[2] = 0xFF0000;
+    layout.Value = [](int x, int y) {
+      const std::uint32_t p = Sample(x, y);
+      return Bits32(0xFF, (p & 0xFF) << 16 | (p & 0xFF00) | p >> 16);
+    };
+    cases.push_back({"v5-blue-green-red-masks", layout, Sample, 150});
+  }
+  {  // 16 bits 5-6-5 with colour masks and a 256-entry table that the pixels do not use
+    BmpLayout layout = testing_support::Layout(9, 4, 16, 3, 40);
+    SetMasks(layout, {0xF800, 0x07E0, 0x001F, 0});
+    layout.Table = GreyTable(256);
+    layout.ColorsUsed = 256;
+    layout.Value = [](int x, int y) { return Channel5(x, y, 0) << 11 | Channel6(x, y) << 5 | Channel5(x, y, 9); };
+    cases.push_back({"rgb16-565-with-table", layout,
+                     [](int x, int y) {
+                       return Widen5(Channel5(x, y, 0)) << 16 | Widen6(Channel6(x, y)) << 8 | Widen5(Channel5(x, y, 9));
+                     },
+                     14 + 40 + 12 + 1024});
+  }
+  {  // 16 bits 5-5-5, V4 header, top row first
+    BmpLayout layout = testing_support::Layout(6, 3, 16, 3, 108);
+    layout.TopDown = true;
+    SetMasks(layout, {0x7C00, 0x03E0, 0x001F, 0});
+    layout.Value = [](int x, int y) { return Channel5(x, y, 0) << 10 | Channel5(x, y, 4) << 5 | Channel5(x, y, 20); };
+    cases.push_back({"v4-rgb16-555-top-down", layout,
+                     [](int x, int y) {
+                       return Widen5(Channel5(x, y, 0)) << 16 | Widen5(Channel5(x, y, 4)) << 8 | Widen5(Channel5(x, y, 20));
+                     },
+                     14 + 108});
+  }
+  {  // 24 bits with colour tables it does not use
+    BmpLayout layout = testing_support::Layout(5, 3, 24);
+    layout.Table = GreyTable(300);
+    layout.ColorsUsed = 300;
+    layout.Value = Sample;
+    cases.push_back({"rgb24-with-300-entry-table", layout, Sample, 14 + 40 + 1200});
+    layout.Table.clear();
+    layout.ColorsUsed = 0xFFFFFFF0;
+    cases.push_back({"rgb24-with-huge-colours-used", layout, Sample, 14 + 40});
+    layout.TopDown = true;
+    layout.ColorsUsed = 0;
+    cases.push_back({"rgb24-top-down", layout, Sample, 14 + 40});
+  }
+  {  // 32 bits without masks in a V5 header: the fourth byte is not alpha
+    BmpLayout layout = testing_support::Layout(4, 4, 32, 0, 124);
+    SetMasks(layout, {0xFF0000, 0xFF00, 0xFF, 0xFF000000});
+    layout.Value = [](int x, int y) { return Bits32(0x11, Sample(x, y)); };
+    cases.push_back({"v5-rgb32-uncompressed", layout, Sample, 14 + 124});
+  }
+  {  // RLE8 with deltas over blank runs and rows; skipped pixels show colour 0
+    BmpLayout layout = testing_support::Layout(20, 9, 8, 1);
+    layout.Table = RleTable;
+    layout.ColorsUsed = 4;
+    layout.Value = RleIndex;
+    cases.push_back({"rle8-with-deltas", layout, [](int x, int y) { return RleTable[RleIndex(x, y)]; }, 14 + 40 + 16});
+  }
+  {  // paletted, top row first, and the small depths
+    BmpLayout layout = testing_support::Layout(11, 5, 8);
+    layout.TopDown = true;
+    layout.Table = GreyTable(16);
+    layout.Value = [](int x, int y) { return static_cast<std::uint32_t>(x + 2 * y) % 16; };
+    cases.push_back({"pal8-top-down", layout,
+                     [](int x, int y) { return GreyTable(16)[static_cast<std::size_t>(x + 2 * y) % 16]; },
+                     14 + 40 + 64});
+    layout.Depth = 4;
+    layout.TopDown = false;
+    cases.push_back({"pal4", layout,
+                     [](int x, int y) { return GreyTable(16)[static_cast<std::size_t>(x + 2 * y) % 16]; },
+                     14 + 40 + 64});
+    layout.Depth = 1;
+    layout.Table = {0x0000FF, 0xFFFF00};
+    layout.Value = [](int x, int y) { return static_cast<std::uint32_t>(x * y + x) % 2; };
+    cases.push_back({"pal1", layout, [](int x, int y) { return (x * y + x) % 2 ? 0xFFFF00u : 0x0000FFu; }, 14 + 40 + 8});
+  }
+  return cases;
+}
+
+TEST(LoadPicture, BitmapsAsWindowsProgramsWriteThem) {
+  TempDir dir;
+  for (const LayoutCase& c : LayoutCases()) {
+    SCOPED_TRACE(c.Name);
+    const std::vector<std::uint8_t> bytes = MakeBmp(c.Layout);
+    ASSERT_EQ(bytes[10] | bytes[11] << 8, static_cast<int>(c.PixelOffset));
+    Write(dir.File("layout.bmp"), bytes);
+    Bitmap out = Untouched;
+    ASSERT_EQ(LoadPicture(dir.File("layout.bmp"), out), PictureLoad::Ok);
+    ASSERT_EQ(out.Width(), c.Layout.Width);
+    ASSERT_EQ(out.Height(), c.Layout.Height);
+    for (int y = 0; y < out.Height(); ++y)
+      for (int x = 0; x < out.Width(); ++x) ASSERT_EQ(out.Pixel(x, y), c.Expected(x, y)) << x << "," << y;
+  }
+}
+
+std::vector<std::uint8_t> WithByte(std::vector<std::uint8_t> bytes, std::size_t at, std::uint8_t value) {
+  bytes[at] = value;
+  return bytes;
+}
+
+TEST(LoadPicture, RefusesBitmapsItCannotDrawRight) {
+  BmpLayout rle = testing_support::Layout(20, 9, 8, 1);
+  rle.Table = RleTable;
+  rle.ColorsUsed = 4;
+  rle.Value = RleIndex;
+  const auto rleBytes = MakeBmp(rle);
+  BmpLayout masked = testing_support::Layout(4, 2, 16, 3, 40);
+  SetMasks(masked, {0xF800, 0x07E0, 0x001F, 0});
+  masked.Value = [](int, int) { return 0u; };
+  const auto maskedBytes = MakeBmp(masked);
+  const std::vector<Refusal> cases = {
+      // Cut inside the rows, before the last row and the end code.
+      {"rle-cut.bmp", Truncated(rleBytes, rleBytes.size() - 30), PictureLoad::InvalidGraphic},
+      // Run-length rows must run bottom-up.
+      {"rle-top-down.bmp", WithByte(WithByte(WithByte(WithByte(rleBytes, 22, 0xF7), 23, 0xFF), 24, 0xFF), 25, 0xFF),
+       PictureLoad::InvalidGraphic},
+      // A green mask in two pieces.
+      {"split-mask.bmp", WithByte(maskedBytes, 14 + 40 + 4, 0xE1), PictureLoad::InvalidGraphic},
+      // Embedded JPEG and PNG codings, and 64 bits a pixel.
+      {"jpeg-inside.bmp", WithByte(maskedBytes, 30, 4), PictureLoad::InvalidGraphic},
+      {"png-inside.bmp", WithByte(maskedBytes, 30, 5), PictureLoad::InvalidGraphic},
+      {"64-bit.bmp", WithByte(maskedBytes, 28, 64), PictureLoad::InvalidGraphic},
+      // Pixels said to start past the end of the file.
+      {"offset-past-end.bmp", WithByte(maskedBytes, 13, 0x10), PictureLoad::InvalidGraphic},
+  };
+  ExpectEachLoad(cases);
+}
+
+// ---- Only the top-left part up to the kept size is decoded.
+
+void ExpectTopLeftOf(const Bitmap& out, int width, int height, const PictureOf& expected) {
+  ASSERT_EQ(out.Width(), width);
+  ASSERT_EQ(out.Height(), height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) ASSERT_EQ(out.Pixel(x, y), expected(x, y)) << x << "," << y;
+}
+
+TEST(LoadPicture, KeepsTheTopLeftPartOfBitmaps) {
+  TempDir dir;
+  for (const LayoutCase& c : LayoutCases()) {
+    SCOPED_TRACE(c.Name);
+    Write(dir.File("layout.bmp"), MakeBmp(c.Layout));
+    Bitmap out;
+    ASSERT_EQ(LoadPicture(dir.File("layout.bmp"), out, {3, 2}), PictureLoad::Ok);
+    ExpectTopLeftOf(out, 3, 2, c.Expected);
+    // A kept size past the picture keeps it whole.
+    ASSERT_EQ(LoadPicture(dir.File("layout.bmp"), out, {c.Layout.Width + 5, 1}), PictureLoad::Ok);
+    ExpectTopLeftOf(out, c.Layout.Width, 1, c.Expected);
+  }
+}
+
+TEST(LoadPicture, KeepsTheTopLeftPartOfPngs) {
+  TempDir dir;
+  auto pixel = [](int x, int y) { return 0xFF000000u | Sample(x, y); };
+  for (bool interlaced : {false, true}) {
+    SCOPED_TRACE(interlaced ? "interlaced" : "plain");
+    ASSERT_TRUE(testing_support::WritePng(dir.File("face.png"), {.Width = 37, .Height = 29, .Alpha = true, .Interlaced = interlaced},
+                                          pixel));
+    Bitmap out;
+    ASSERT_EQ(LoadPicture(dir.File("face.png"), out), PictureLoad::Ok);
+    ExpectTopLeftOf(out, 37, 29, Sample);
+    ASSERT_EQ(LoadPicture(dir.File("face.png"), out, {13, 6}), PictureLoad::Ok);
+    ExpectTopLeftOf(out, 13, 6, Sample);
+  }
+}
+
+// The kept part of a JPEG is the top-left of the whole picture, also off the 8 x 8 block edges.
+TEST(LoadPicture, KeepsTheTopLeftPartOfJpegs) {
+  TempDir dir;
+  GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 100, 70);
+  ASSERT_NE(pixbuf, nullptr);
+  guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
+  for (int y = 0; y < 70; ++y)
+    for (int x = 0; x < 100; ++x)
+      for (int c = 0; c < 3; ++c)
+        pixels[y * gdk_pixbuf_get_rowstride(pixbuf) + x * 3 + c] = static_cast<guchar>(Sample(x, y) >> (16 - 8 * c));
+  ASSERT_TRUE(gdk_pixbuf_save(pixbuf, dir.File("face.jpg").c_str(), "jpeg", nullptr, "quality", "90", nullptr));
+  g_object_unref(pixbuf);
+  Bitmap whole, part;
+  ASSERT_EQ(LoadPicture(dir.File("face.jpg"), whole), PictureLoad::Ok);
+  ASSERT_EQ(LoadPicture(dir.File("face.jpg"), part, {37, 21}), PictureLoad::Ok);
+  ExpectTopLeftOf(part, 37, 21, [&](int x, int y) { return whole.Pixel(x, y); });
+  // Cut short: refused.
+  fs::resize_file(dir.File("face.jpg"), fs::file_size(dir.File("face.jpg")) / 2);
+  Bitmap out = Untouched;
+  EXPECT_EQ(LoadPicture(dir.File("face.jpg"), out), PictureLoad::InvalidGraphic);
+  EXPECT_EQ(out, Untouched);
+}
+
+std::uint32_t Crc32(const std::uint8_t* bytes, std::size_t size) {
+  std::uint32_t crc = 0xFFFFFFFF;
+  for (std::size_t i = 0; i < size; ++i) {
+    crc ^= bytes[i];
+    for (int bit = 0; bit < 8; ++bit) crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320 : crc >> 1;
+  }
+  return ~crc;
+}
+
+// The file with its header's height set to height (and the header's checksum made right).
+std::vector<std::uint8_t> ClaimingHeight(std::vector<std::uint8_t> png, std::uint32_t height) {
+  for (int i = 0; i < 4; ++i) png[20 + i] = static_cast<std::uint8_t>(height >> (24 - 8 * i));
+  const std::uint32_t crc = Crc32(png.data() + 12, 17);
+  for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+  return png;
+}
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+TEST(LoadPicture, RefusesAPngWhoseHeaderClaimsPixelsItDoesNotHold) {
+  TempDir dir;
+  ASSERT_TRUE(testing_support::WritePng(dir.File("rows.png"), {.Width = 8192, .Height = 8},
+                                        [](int x, int y) { return Sample(x, y); }));
+  const std::vector<std::uint8_t> rows = ReadBytes(dir.File("rows.png"));
+  Bitmap out;
+  ASSERT_EQ(LoadPicture(dir.File("rows.png"), out, {19, 99}), PictureLoad::Ok);
+  ExpectTopLeftOf(out, 19, 8, Sample);
+  // The same header, claiming 8192 rows: with its 8 rows, with none, and cut in half.
+  const std::vector<std::uint8_t> claim = ClaimingHeight(rows, 8192);
+  std::vector<std::uint8_t> headerOnly(claim.begin(), claim.begin() + 33);
+  headerOnly.insert(headerOnly.end(), rows.end() - 12, rows.end());  // IEND
+  for (const auto& bytes : {claim, headerOnly, Truncated(claim, claim.size() / 2)}) {
+    Write(dir.File("claim.png"), bytes);
+    out = Untouched;
+    EXPECT_EQ(LoadPicture(dir.File("claim.png"), out), PictureLoad::InvalidGraphic) << bytes.size();
+    EXPECT_EQ(out, Untouched);
+  }
 }
 
 }  // namespace

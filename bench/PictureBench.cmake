@@ -1,0 +1,3 @@
+# Load time and memory of large background pictures (picture-bench; figures in docs/benchmarks.md).
+add_executable(picture-bench ${CMAKE_CURRENT_LIST_DIR}/PictureBench.cpp)
+target_link_libraries(picture-bench PRIVATE lumatick_programs PkgConfig::PIXBUF PkgConfig::PNG)

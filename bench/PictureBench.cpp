@@ -1,0 +1,235 @@
+// Load time and memory of background pictures: 8192 x 8192 bitmaps and PNGs (the largest the
+// loader takes) and pictures of the largest face, each loaded in a fresh process through the
+// loader with the part a strip clock (and the one-window clock) can show, and for comparison
+// decoded whole by gdk-pixbuf.
+//   picture-bench [--quick] [--dir FOLDER]      prints a table in Markdown
+//   picture-bench --load FILE WIDTH HEIGHT      one load (used by the table); WIDTH 0: gdk-pixbuf
+#include <fcntl.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <png.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "face/FaceGeometry.h"
+#include "platform/Picture.h"
+#include "programs/Tables.h"
+
+extern char** environ;
+
+namespace {
+
+// VmHWM or VmRSS of this process in KiB.
+long StatusKib(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field) + 1);
+  return -1;
+}
+
+std::uint32_t Pattern(int x, int y) {
+  return static_cast<std::uint32_t>((x * 255 / 8191) << 16 | (y * 255 / 8191) << 8 | ((x ^ y) & 0xFF));
+}
+
+void Put32(std::FILE* file, std::uint32_t value) {
+  const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+                                 static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+  std::fwrite(bytes, 1, 4, file);
+}
+
+// A 24-bit bottom-up bitmap, written row by row.
+void WriteBmp(const std::string& path, int width, int height) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) std::exit(2);
+  const int stride = (width * 3 + 3) / 4 * 4;
+  const auto data = static_cast<std::uint32_t>(stride) * static_cast<std::uint32_t>(height);
+  std::fwrite("BM", 1, 2, file);
+  for (std::uint32_t value : {54 + data, 0u, 54u, 40u, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)})
+    Put32(file, value);
+  std::fwrite("\x01\x00\x18\x00", 1, 4, file);
+  for (std::uint32_t value : {0u, data, 2835u, 2835u, 0u, 0u}) Put32(file, value);
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(stride), 0);
+  for (int y = height - 1; y >= 0; --y) {
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t p = Pattern(x, y);
+      row[3 * x] = static_cast<std::uint8_t>(p);
+      row[3 * x + 1] = static_cast<std::uint8_t>(p >> 8);
+      row[3 * x + 2] = static_cast<std::uint8_t>(p >> 16);
+    }
+    std::fwrite(row.data(), 1, row.size(), file);
+  }
+  std::fclose(file);
+}
+
+bool WritePngRows(png_structp png, png_infop info, std::FILE* file, int width, int height, int depth,
+                  std::vector<png_byte>& row) {
+  if (setjmp(png_jmpbuf(png)) != 0) return false;
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), depth,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  const int bytes = depth / 8;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t p = Pattern(x, y);
+      for (int c = 0; c < 3; ++c)
+        for (int b = 0; b < bytes; ++b) row[static_cast<std::size_t>((3 * x + c) * bytes + b)] = static_cast<png_byte>(p >> (16 - 8 * c));
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, info);
+  return true;
+}
+
+// An RGB PNG of 8 or 16 bits a channel, written row by row.
+void WritePng(const std::string& path, int width, int height, int depth) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) std::exit(2);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  std::vector<png_byte> row(static_cast<std::size_t>(width) * 3 * (depth / 8));
+  const bool written = WritePngRows(png, info, file, width, height, depth, row);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(file);
+  if (!written) std::exit(2);
+}
+
+// One load in this process: prints milliseconds, peak and resident KiB before and after.
+int LoadOnce(const char* path, int width, int height) {
+  const long peakBefore = StatusKib("VmHWM:");
+  const long residentBefore = StatusKib("VmRSS:");
+  const auto start = std::chrono::steady_clock::now();
+  bool loaded = false;
+  int shownWidth = 0, shownHeight = 0;
+  platform::Bitmap picture;
+  if (width > 0) {
+    loaded = platform::LoadPicture(path, picture, {width, height}) == platform::PictureLoad::Ok;
+    shownWidth = picture.Width();
+    shownHeight = picture.Height();
+  } else {
+    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(path, nullptr);
+    loaded = pixbuf != nullptr;
+    if (pixbuf != nullptr) {
+      shownWidth = gdk_pixbuf_get_width(pixbuf);
+      shownHeight = gdk_pixbuf_get_height(pixbuf);
+      picture = platform::Bitmap(shownWidth, shownHeight);  // the copy the program kept of it
+      const guchar* pixels = gdk_pixbuf_read_pixels(pixbuf);
+      for (int y = 0; y < shownHeight; ++y)
+        for (int x = 0; x < shownWidth; ++x) {
+          const guchar* p = pixels + static_cast<std::ptrdiff_t>(y) * gdk_pixbuf_get_rowstride(pixbuf) +
+                            x * gdk_pixbuf_get_n_channels(pixbuf);
+          picture.SetPixel(x, y, static_cast<std::uint32_t>(p[0]) << 16 | p[1] << 8 | p[2]);
+        }
+      g_object_unref(pixbuf);
+    }
+  }
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  std::printf("%d %.1f %ld %ld %ld %ld %d %d\n", loaded ? 1 : 0, ms, peakBefore, StatusKib("VmHWM:"), residentBefore,
+              StatusKib("VmRSS:"), shownWidth, shownHeight);
+  return loaded ? 0 : 1;
+}
+
+struct Figures {
+  bool Loaded = false;
+  double Ms = 0;
+  long PeakBefore = 0, Peak = 0, ResidentBefore = 0, Resident = 0;
+  int Width = 0, Height = 0;
+};
+
+Figures Measure(const std::string& self, const std::string& file, int width, int height) {
+  const std::string w = std::to_string(width), h = std::to_string(height);
+  std::string output = std::filesystem::temp_directory_path() / ("picture-bench-" + std::to_string(getpid()));
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const char* argv[] = {self.c_str(), "--load", file.c_str(), w.c_str(), h.c_str(), nullptr};
+  pid_t child = 0;
+  Figures figures;
+  if (posix_spawn(&child, self.c_str(), &actions, nullptr, const_cast<char**>(argv), environ) == 0) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    std::ifstream in(output);
+    int loaded = 0;
+    in >> loaded >> figures.Ms >> figures.PeakBefore >> figures.Peak >> figures.ResidentBefore >> figures.Resident >>
+        figures.Width >> figures.Height;
+    figures.Loaded = loaded == 1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  std::filesystem::remove(output);
+  return figures;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 5 && std::strcmp(argv[1], "--load") == 0) return LoadOnce(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+  bool quick = false;
+  std::string folder;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--quick") == 0) quick = true;
+    else if (std::strcmp(argv[i], "--dir") == 0 && i + 1 < argc) folder = argv[++i];
+    else {
+      std::fprintf(stderr, "usage: picture-bench [--quick] [--dir FOLDER] | --load FILE WIDTH HEIGHT\n");
+      return 2;
+    }
+  }
+  const bool ownFolder = folder.empty();
+  if (ownFolder) {
+    char pattern[] = "/tmp/picture-bench-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return 2;
+    folder = pattern;
+  }
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe");
+  const face::Size strip = face::LargestFaceSize(programs::Lumatick3Table.Face, true);
+  const face::Size clock = face::LargestFaceSize(programs::LumatickTable.Face, false);
+  const int big = quick ? 2048 : 8192;
+
+  struct Case {
+    std::string Name, File;
+  };
+  const std::vector<Case> cases = {
+      {std::to_string(big) + " x " + std::to_string(big) + " BMP, 24 bits", folder + "/big.bmp"},
+      {std::to_string(big) + " x " + std::to_string(big) + " PNG, 8 bits", folder + "/big.png"},
+      {std::to_string(big) + " x " + std::to_string(big) + " PNG, 16 bits", folder + "/big16.png"},
+      {std::to_string(clock.Width) + " x " + std::to_string(clock.Height) + " BMP (largest face)", folder + "/face.bmp"},
+      {std::to_string(clock.Width) + " x " + std::to_string(clock.Height) + " PNG (largest face)", folder + "/face.png"},
+  };
+  WriteBmp(cases[0].File, big, big);
+  WritePng(cases[1].File, big, big, 8);
+  WritePng(cases[2].File, big, big, 16);
+  WriteBmp(cases[3].File, clock.Width, clock.Height);
+  WritePng(cases[4].File, clock.Width, clock.Height, 8);
+
+  std::printf("| picture | file | decoder, part kept | kept | load ms | peak RSS MiB (before) | resident after MiB (before) |\n");
+  std::printf("|---|---|---|---|---|---|---|\n");
+  for (const Case& c : cases) {
+    struct Way {
+      const char* Name;
+      int Width, Height;
+    };
+    const Way ways[] = {{"loader, one upright strip", strip.Width, strip.Height},
+                        {"loader, one-window clock", clock.Width, clock.Height},
+                        {"gdk-pixbuf, whole", 0, 0}};
+    for (const Way& way : ways) {
+      const Figures f = Measure(self, c.File, way.Width, way.Height);
+      std::printf("| %s | %.1f MiB | %s | %s | %.1f | %.1f (%.1f) | %.1f (%.1f) |\n", c.Name.c_str(),
+                  static_cast<double>(std::filesystem::file_size(c.File)) / 1048576.0, way.Name,
+                  f.Loaded ? (std::to_string(f.Width) + " x " + std::to_string(f.Height)).c_str() : "refused", f.Ms,
+                  static_cast<double>(f.Peak) / 1024.0, static_cast<double>(f.PeakBefore) / 1024.0,
+                  static_cast<double>(f.Resident) / 1024.0, static_cast<double>(f.ResidentBefore) / 1024.0);
+    }
+  }
+  if (ownFolder) std::filesystem::remove_all(folder);
+  return 0;
+}
