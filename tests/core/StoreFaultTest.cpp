@@ -18,7 +18,7 @@ namespace {
 
 using namespace testing_support;
 
-enum class Op { None, Write, Fsync, Close, Rename };
+enum class Op { None, Write, Fsync, Close, Rename, Link };
 
 // Which call fails; the fault functions are plain function pointers, so the plan is global.
 struct FaultPlan {
@@ -26,7 +26,7 @@ struct FaultPlan {
   int FailingCall = 0;  // 0: the first call of that op
   int Error = EIO;
   std::size_t MaxWrite = 0;  // writes at most this many bytes a call; 0: no limit
-  int Calls[5] = {};
+  int Calls[6] = {};
 };
 FaultPlan plan;
 
@@ -50,8 +50,9 @@ int FaultyClose(int fd) {
   return fails ? -1 : 0;
 }
 int FaultyRename(const char* from, const char* to) { return Fails(Op::Rename) ? -1 : ::rename(from, to); }
+int FaultyLink(const char* from, const char* to) { return Fails(Op::Link) ? -1 : ::link(from, to); }
 
-constexpr FileOps FaultyOps{FaultyWrite, FaultyFsync, FaultyClose, FaultyRename};
+constexpr FileOps FaultyOps{FaultyWrite, FaultyFsync, FaultyClose, FaultyRename, FaultyLink};
 
 const std::vector<std::pair<std::string, std::string>> NewValues{
     {"Top", "999"}, {"Picture", std::string(5000, 'p')}, {"Hide", "true"}};
@@ -179,8 +180,7 @@ TEST_F(StoreFaults, FileThatDoesNotParseIsKeptAsideAndTheNewValuesAreWritten) {
   EXPECT_NE(message.find(home.Folder() + "/" + kept[0]), std::string::npos) << message;
   EXPECT_EQ(ReadBytes(home.Folder() + "/" + kept[0]), garbage);
   const RegDocument document = ParseRegText(ReadBytes(home.File()));
-  ASSERT_EQ(document.Sections.size(), 1u);
-  EXPECT_EQ(document.Sections[0].Entries.size(), NewValues.size());
+  EXPECT_EQ(ValuesOf(document, "HKEY_CURRENT_USER\\Software\\Kestrune\\Lumatick").size(), NewValues.size());
   EXPECT_EQ(store.ReadSetting(Key, "Top", ""), "999");
 
   // A second broken file in the same second gets a name of its own.
