@@ -25,6 +25,8 @@ struct FaultPlan {
   Op FailingOp = Op::None;
   int FailingCall = 0;  // 0: the first call of that op
   int Error = EIO;
+  Op AlsoFailingOp = Op::None;  // a second call that fails, with the same error
+  int AlsoFailingCall = 0;
   std::size_t MaxWrite = 0;  // writes at most this many bytes a call; 0: no limit
   int Calls[6] = {};
 };
@@ -32,7 +34,9 @@ FaultPlan plan;
 
 bool Fails(Op op) {
   const int call = plan.Calls[static_cast<int>(op)]++;
-  if (plan.FailingOp != op || call != plan.FailingCall) return false;
+  if ((plan.FailingOp != op || call != plan.FailingCall) && (plan.AlsoFailingOp != op || call != plan.AlsoFailingCall)) {
+    return false;
+  }
   errno = plan.Error;
   return true;
 }
@@ -195,11 +199,44 @@ TEST_F(StoreFaults, FileThatDoesNotParseIsKeptAsideAndTheNewValuesAreWritten) {
 
 TEST_F(StoreFaults, FileThatDoesNotParseAndCannotBeKeptAsideIsLeftAlone) {
   WriteBytes(home.File(), "garbage");
-  plan.FailingOp = Op::Rename;
-  plan.Error = EROFS;
-  EXPECT_THROW(faulty.WriteSettings(Key, NewValues), StoreError);
+  // No second name (a file system without hard links), and no room for a copy: the new file
+  // is the first write, the copy the second.
+  plan.FailingOp = Op::Link;
+  plan.AlsoFailingOp = Op::Write;
+  plan.AlsoFailingCall = 1;
+  plan.Error = ENOSPC;
+  std::string message;
+  try {
+    FileStore(home.Path(), FaultyOps).WriteSettings(Key, NewValues);
+  } catch (const StoreError& error) {
+    message = error.what();
+  }
+  EXPECT_NE(message.find("cannot be kept aside"), std::string::npos) << message;
   EXPECT_EQ(ReadBytes(home.File()), "garbage");
   EXPECT_EQ(Names(), (std::set<std::string>{"Lumatick.reg", "Lumatick.reg.lock"}));
+
+  plan = FaultPlan{};
+  plan.FailingOp = Op::Link;
+  plan.Error = EPERM;
+  plan.MaxWrite = 3;
+  EXPECT_THROW(FileStore(home.Path(), FaultyOps).WriteSettings(Key, NewValues), StoreError);
+  const std::vector<std::string> kept = KeptNames(Names());
+  ASSERT_EQ(kept.size(), 1u) << "copied aside when it cannot be linked";
+  EXPECT_EQ(ReadBytes(home.Folder() + "/" + kept[0]), "garbage");
+  EXPECT_EQ(FileStore(home.Path()).ReadSetting(Key, "Top", ""), "999");
+}
+
+TEST_F(StoreFaults, FileThatDoesNotParseStaysInPlaceWhenTheNewFileCannotBeWritten) {
+  // A full disk: the old file must not have been moved away for nothing.
+  for (const Op op : {Op::Write, Op::Rename}) {
+    WriteBytes(home.File(), "not a settings file");
+    plan = FaultPlan{};
+    plan.FailingOp = op;
+    plan.Error = ENOSPC;
+    EXPECT_THROW(faulty.WriteSettings(Key, NewValues), StoreError);
+    EXPECT_EQ(ReadBytes(home.File()), "not a settings file");
+    EXPECT_EQ(Names(), (std::set<std::string>{"Lumatick.reg", "Lumatick.reg.lock"}));
+  }
 }
 
 TEST(StoreFaultsInPlace, FifoOrFolderWhereTheFileShouldBeIsReportedNotReplaced) {
