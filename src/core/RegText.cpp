@@ -105,13 +105,11 @@ class Parser {
           parsed.What == RegLine::Kind::BadKey) {
         keySeen = true;
       }
-      // Values from a Windows-1252 file with hexadecimal texts are written anew, as UTF-8.
-      const bool convert = (parsed.Type == RegType::Text || parsed.Type == RegType::ExpandText) &&
-                           parsed.What == RegLine::Kind::Value && converted_;
-      if (!convert) {
+      if (!rewrite_ || parsed.What != RegLine::Kind::Value) {
         for (std::size_t i = first; i < next_; ++i) parsed.Raw.emplace_back(lines_[i]);
       }
-      converted_ = false;
+      document_.EndsOpen = open_ && parsed.What != RegLine::Kind::Value;
+      rewrite_ = false;
       document_.Lines.push_back(std::move(parsed));
     }
     // Only white space: an empty document.
@@ -212,7 +210,7 @@ class Parser {
     std::string_view text(bytes);
     if (!text.empty() && text.back() == '\0') text.remove_suffix(1);
     if (document_.Encoding == RegEncoding::Windows1252 && HasHighBytes(text)) {
-      converted_ = true;
+      rewrite_ = true;
       return Windows1252ToUtf8(text);
     }
     return std::string(text);
@@ -232,11 +230,15 @@ class Parser {
         if (!comment.empty()) parsed.Trailing = std::string(list.substr(end));
         return joined;
       }
-      joined += content.substr(0, content.size() - 1);
+      joined += Trim(content.substr(0, content.size() - 1));
       if (!comment.empty()) parsed.InnerComments.emplace_back(comment);
       // Blank and comment lines inside the continuation are passed over, as on import.
       for (;;) {
-        if (next_ == lines_.size()) return joined;
+        if (next_ == lines_.size()) {
+          // Written anew without the '\', so that lines added after it are not taken into it.
+          rewrite_ = open_ = true;
+          return joined;
+        }
         const std::string_view following = Trim(lines_[next_++]);
         if (following.empty()) continue;
         if (IsCommentStart(following.front())) {
@@ -321,7 +323,10 @@ class Parser {
   RegDocument& document_;
   std::vector<std::string_view> lines_;
   std::size_t next_ = 0;
-  bool converted_ = false;
+  // The value is written anew rather than as read: a Windows-1252 hexadecimal text (as UTF-8),
+  // or a continuation that the end of the file cut off.
+  bool rewrite_ = false;
+  bool open_ = false;  // the end of the file came inside a continuation
 };
 
 }  // namespace

@@ -79,6 +79,9 @@ struct RegDocument {
   RegLineEnd LineEnd = RegLineEnd::Lf;
   std::vector<RegLine> Lines;
   std::vector<RegSkip> Skipped;
+  // The last line is a skipped one whose '\' the end of the file left open: anything written
+  // after it would be taken into it, so nothing is.
+  bool EndsOpen = false;
 
   bool operator==(const RegDocument&) const = default;
 };

@@ -1,4 +1,5 @@
 // The values of one key in a registry export document, and the program's texts laid over them.
+#include <algorithm>
 #include <string>
 
 #include "core/Ascii.h"
@@ -98,9 +99,11 @@ void SetRegTexts(RegDocument& document, std::string_view path,
         lastSection = insertAt = None;
       },
       [&](std::size_t i) { lastSection = i, insertAt = i + 1; });
-  // Skipped lines of that last section stay before the new values too.
+  // Skipped lines of that last section stay before the new values too, except one left open.
+  const std::size_t limit = document.Lines.size() - (document.EndsOpen ? 1 : 0);
   if (insertAt != None) {
-    while (insertAt < document.Lines.size() && document.Lines[insertAt].What == RegLine::Kind::Skipped) ++insertAt;
+    while (insertAt < limit && document.Lines[insertAt].What == RegLine::Kind::Skipped) ++insertAt;
+    insertAt = std::min(insertAt, limit);
   }
 
   std::vector<RegLine> added;
@@ -133,19 +136,23 @@ void SetRegTexts(RegDocument& document, std::string_view path,
                           std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
     return;
   }
-  auto& lines = document.Lines;
   const auto plain = [](RegLine::Kind kind) {
     RegLine line;
     line.What = kind;
     return line;
   };
-  if (lines.empty()) lines.push_back(plain(RegLine::Kind::Header));
-  if (lines.back().What != RegLine::Kind::Blank) lines.push_back(plain(RegLine::Kind::Blank));
+  std::vector<RegLine> section;
+  if (document.Lines.empty()) section.push_back(plain(RegLine::Kind::Header));
+  if (limit == 0 || document.Lines[limit - 1].What != RegLine::Kind::Blank) {
+    section.push_back(plain(RegLine::Kind::Blank));
+  }
   RegLine key = plain(RegLine::Kind::Key);
   key.Path = std::string(path);
-  lines.push_back(std::move(key));
-  lines.insert(lines.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
-  lines.push_back(plain(RegLine::Kind::Blank));
+  section.push_back(std::move(key));
+  section.insert(section.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+  section.push_back(plain(RegLine::Kind::Blank));
+  document.Lines.insert(document.Lines.begin() + static_cast<std::ptrdiff_t>(limit),
+                        std::make_move_iterator(section.begin()), std::make_move_iterator(section.end()));
 }
 
 void SetRegText(RegDocument& document, std::string_view path, const std::string& name, const std::string& text) {
