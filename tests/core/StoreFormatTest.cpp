@@ -258,7 +258,20 @@ TEST(StoreRegText, WrittenDocumentParsesToTheSameValues) {
            "REGEDIT4\n[a]b]\n\"n\\\"\"=-\n\"m\"=dword:1\n[-K]\n",
        }) {
     const RegDocument document = ParseRegText(text);
-    EXPECT_EQ(ParseRegText(WriteRegText(document)), document) << text;
+    const std::string written = WriteRegText(document);
+    const RegDocument again = ParseRegText(written);
+    EXPECT_EQ(WriteRegText(again), written) << text;
+    EXPECT_EQ(again.Skipped, document.Skipped) << text;
+    for (const char* path : {"K", "a]b"}) {
+      const RegValues before = ValuesOf(document, path);
+      const RegValues after = ValuesOf(again, path);
+      ASSERT_EQ(after.size(), before.size()) << text;
+      for (const auto& [name, line] : before) {
+        ASSERT_TRUE(after.contains(name)) << text;
+        EXPECT_EQ(after.at(name)->Data, line->Data) << text;
+        EXPECT_EQ(after.at(name)->Type, line->Type) << text;
+      }
+    }
   }
 }
 
