@@ -36,20 +36,25 @@ bool SameValues(const RegDocument& a, const RegDocument& b) {
   return true;
 }
 
-// The lines of kept reads in order, each within the lines of written.
+// The lines kept reads from its file, in order, among the lines of written.
 bool KeepsLines(const RegDocument& kept, const RegDocument& written) {
+  std::vector<std::string_view> lines;
+  for (const RegLine& line : written.Lines) {
+    for (const std::string_view raw : RawLinesOf(written, line)) lines.push_back(raw);
+  }
   std::size_t at = 0;
   for (const RegLine& line : kept.Lines) {
-    if (line.Raw.empty()) continue;
-    while (at < written.Lines.size() && written.Lines[at].Raw != line.Raw) ++at;
-    if (at == written.Lines.size()) return false;
-    ++at;
+    for (const std::string_view raw : RawLinesOf(kept, line)) {
+      while (at < lines.size() && lines[at] != raw) ++at;
+      if (at == lines.size()) return false;
+      ++at;
+    }
   }
   return true;
 }
 
-std::vector<std::string> Reasons(const RegDocument& document) {
-  std::vector<std::string> reasons;
+std::vector<std::string_view> Reasons(const RegDocument& document) {
+  std::vector<std::string_view> reasons;
   for (const RegSkip& skip : document.Skipped) reasons.push_back(skip.Reason);
   return reasons;
 }
@@ -65,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const RegDocument again = ParseRegText(written);
     Check(SameValues(document, again));
     Check(KeepsLines(document, again));
-    Check(Reasons(again) == Reasons(document));
+    Check(Reasons(again) == Reasons(document) && again.SkippedCount == document.SkippedCount);
     Check(again.Header == document.Header);
     Check(WriteRegText(again) == written);
 

@@ -85,14 +85,16 @@ std::string DefaultConfigHome() {
 // At most this many skipped lines are listed; a file of nothing else is not listed whole.
 constexpr std::size_t MaxListedSkips = 10;
 
-std::string SkippedNote(const std::string& file, const std::vector<RegSkip>& skipped) {
+std::string SkippedNote(const std::string& file, const RegDocument& document) {
   std::string note = "The settings file " + file +
                      " has lines that could not be read; they were skipped and are kept as they are:";
+  const auto& skipped = document.Skipped;
   for (std::size_t i = 0; i < skipped.size() && i < MaxListedSkips; ++i) {
-    note += "\nline " + std::to_string(skipped[i].Line) + ": " + skipped[i].Reason;
+    note += "\nline " + std::to_string(skipped[i].Line) + ": ";
+    note += skipped[i].Reason;
   }
-  if (skipped.size() > MaxListedSkips) {
-    note += "\nand " + std::to_string(skipped.size() - MaxListedSkips) + " more lines";
+  if (document.SkippedCount > MaxListedSkips) {
+    note += "\nand " + std::to_string(document.SkippedCount - MaxListedSkips) + " more lines";
   }
   return note;
 }
@@ -196,7 +198,7 @@ StoreValues FileStore::ReadValues(const std::string& key) {
     throw UnreadableStoreError("The settings file " + place.File + " cannot be read: " + error.what());
   }
   content = std::string();
-  if (!document.Skipped.empty()) values.AddNote(SkippedNote(place.File, document.Skipped));
+  if (document.SkippedCount > 0) values.AddNote(SkippedNote(place.File, document));
   for (const auto& [name, line] : ValuesOf(document, place.Section)) {
     if (line->Type == RegType::Other) {
       values.SetNotText(name);

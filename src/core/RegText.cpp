@@ -43,42 +43,56 @@ bool HasHighBytes(std::string_view bytes) {
 
 // A line that does not parse; the parser skips it and goes on.
 struct Skip {
-  std::string Reason;
+  std::string_view Reason;
 };
 
-// The lines of a text, split at CRLF, LF or a lone CR.
-std::vector<std::string_view> SplitLines(std::string_view text, RegLineEnd& firstEnd) {
-  std::vector<std::string_view> lines;
-  bool endSeen = false;
-  std::size_t start = 0;
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    if (text[at] != '\n' && text[at] != '\r') continue;
-    lines.push_back(text.substr(start, at - start));
-    RegLineEnd end = RegLineEnd::Lf;
-    if (text[at] == '\r') {
-      end = at + 1 < text.size() && text[at + 1] == '\n' ? RegLineEnd::CrLf : RegLineEnd::Cr;
-      if (end == RegLineEnd::CrLf) ++at;
+// The lines of a text one by one, split at CRLF, LF or a lone CR.
+class LineCursor {
+ public:
+  explicit LineCursor(std::string_view text) : text_(text) {}
+
+  bool AtEnd() const { return at_ >= text_.size(); }
+  // The next line, without its line end.
+  std::string_view Take() {
+    const std::size_t start = at_;
+    std::size_t stop = start;
+    while (stop < text_.size() && text_[stop] != '\n' && text_[stop] != '\r') ++stop;
+    at_ = stop;
+    if (stop < text_.size()) {
+      RegLineEnd end = RegLineEnd::Lf;
+      if (text_[stop] == '\r') {
+        end = stop + 1 < text_.size() && text_[stop + 1] == '\n' ? RegLineEnd::CrLf : RegLineEnd::Cr;
+      }
+      at_ += end == RegLineEnd::CrLf ? 2 : 1;
+      if (!endSeen_) firstEnd_ = end;
+      endSeen_ = true;
     }
-    if (!endSeen) firstEnd = end;
-    endSeen = true;
-    start = at + 1;
+    ++taken_;
+    return text_.substr(start, stop - start);
   }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
-}
+  std::size_t Taken() const { return taken_; }  // the number of the line last taken
+  RegLineEnd FirstEnd() const { return firstEnd_; }
+
+ private:
+  std::string_view text_;
+  std::size_t at_ = 0;
+  std::size_t taken_ = 0;
+  bool endSeen_ = false;
+  RegLineEnd firstEnd_ = RegLineEnd::Lf;
+};
 
 class Parser {
  public:
-  Parser(std::string_view text, RegDocument& document) : document_(document) {
-    lines_ = SplitLines(text, document_.LineEnd);
-  }
+  explicit Parser(RegDocument& document) : document_(document), lines_(document_.Text) {}
 
   void Parse() {
     bool headerSeen = false;
     bool keySeen = false;
-    while (next_ < lines_.size()) {
-      const std::size_t first = next_;
-      const std::string_view line = Trim(lines_[next_++]);
+    while (!lines_.AtEnd()) {
+      const std::string_view physical = lines_.Take();
+      const std::size_t first = lines_.Taken() - 1;
+      last_ = physical;
+      const std::string_view line = Trim(physical);
       RegLine parsed;
       if (!headerSeen) {
         if (line.empty()) {
@@ -97,21 +111,37 @@ class Parser {
         } catch (const Skip& skip) {
           parsed = RegLine{};
           parsed.What = line.front() == '[' ? RegLine::Kind::BadKey : RegLine::Kind::Skipped;
-          parsed.Data = skip.Reason;
-          document_.Skipped.push_back({static_cast<int>(first + 1), skip.Reason});
+          if (document_.Skipped.size() < RegDocument::MaxListedSkips) {
+            document_.Skipped.push_back({first + 1, skip.Reason});
+          }
+          ++document_.SkippedCount;
         }
       }
       if (parsed.What == RegLine::Kind::Key || parsed.What == RegLine::Kind::DeleteKey ||
           parsed.What == RegLine::Kind::BadKey) {
         keySeen = true;
       }
-      if (!rewrite_ || parsed.What != RegLine::Kind::Value) {
-        for (std::size_t i = first; i < next_; ++i) parsed.Raw.emplace_back(lines_[i]);
-      }
       document_.EndsOpen = open_ && parsed.What != RegLine::Kind::Value;
+      const bool keep = !rewrite_ || parsed.What != RegLine::Kind::Value;
       rewrite_ = false;
+      if (keep) {
+        parsed.HasRaw = true;
+        parsed.RawBegin = Offset(physical);
+        parsed.RawEnd = Offset(last_) + last_.size();
+        // A run of blank, comment or skipped lines is one line of the document.
+        const auto kind = parsed.What;
+        if (!document_.Lines.empty() && (kind == RegLine::Kind::Blank || kind == RegLine::Kind::Comment ||
+                                         kind == RegLine::Kind::Skipped)) {
+          RegLine& previous = document_.Lines.back();
+          if (previous.What == kind && previous.HasRaw) {
+            previous.RawEnd = parsed.RawEnd;
+            continue;
+          }
+        }
+      }
       document_.Lines.push_back(std::move(parsed));
     }
+    document_.LineEnd = lines_.FirstEnd();
     // Only white space: an empty document.
     if (!headerSeen) document_ = RegDocument{};
   }
@@ -122,7 +152,6 @@ class Parser {
     if (line.empty()) return parsed;
     if (IsCommentStart(line.front())) {
       parsed.What = RegLine::Kind::Comment;
-      parsed.Data = std::string(line);
       return parsed;
     }
     if (line.front() == '[') return ParseKey(line);
@@ -234,12 +263,13 @@ class Parser {
       if (!comment.empty()) parsed.InnerComments.emplace_back(comment);
       // Blank and comment lines inside the continuation are passed over, as on import.
       for (;;) {
-        if (next_ == lines_.size()) {
+        if (lines_.AtEnd()) {
           // Written anew without the '\', so that lines added after it are not taken into it.
           rewrite_ = open_ = true;
           return joined;
         }
-        const std::string_view following = Trim(lines_[next_++]);
+        last_ = lines_.Take();
+        const std::string_view following = Trim(last_);
         if (following.empty()) continue;
         if (IsCommentStart(following.front())) {
           parsed.InnerComments.emplace_back(following);
@@ -320,9 +350,13 @@ class Parser {
     return parsed;
   }
 
+  std::size_t Offset(std::string_view line) const {
+    return static_cast<std::size_t>(line.data() - document_.Text.data());
+  }
+
   RegDocument& document_;
-  std::vector<std::string_view> lines_;
-  std::size_t next_ = 0;
+  LineCursor lines_;
+  std::string_view last_;  // the last line taken
   // The value is written anew rather than as read: a Windows-1252 hexadecimal text (as UTF-8),
   // or a continuation that the end of the file cut off.
   bool rewrite_ = false;
@@ -333,30 +367,40 @@ class Parser {
 
 RegDocument ParseRegText(std::string_view bytes) {
   RegDocument document;
-  std::string decoded;
-  std::string_view text = bytes;
   if (bytes.starts_with("\xFF\xFE")) {
     document.Encoding = RegEncoding::Utf16Le;
-    decoded = Utf16LeToUtf8(bytes.substr(2));
-    text = decoded;
+    document.Text = Utf16LeToUtf8(bytes.substr(2));
   } else {
     if (bytes.starts_with("\xEF\xBB\xBF")) {
       document.Encoding = RegEncoding::Utf8WithBom;
-      text.remove_prefix(3);
+      bytes.remove_prefix(3);
     }
-    if (!IsUtf8(text)) {
+    if (IsUtf8(bytes)) {
+      document.Text = bytes;
+    } else {
       document.Encoding = RegEncoding::Windows1252;
-      decoded = Windows1252ToUtf8(text);
-      text = decoded;
+      document.Text = Windows1252ToUtf8(bytes);
     }
   }
-  if (const std::size_t zero = text.find('\0'); zero != std::string_view::npos) {
+  const std::string& text = document.Text;
+  if (const std::size_t zero = text.find('\0'); zero != std::string::npos) {
     int line = 1;
     for (std::size_t at = 0; at < zero; ++at) line += text[at] == '\n' ? 1 : 0;
     throw RegParseError("line " + std::to_string(line) + ": not a text file: it holds a zero byte");
   }
-  Parser(text, document).Parse();
+  Parser(document).Parse();
   return document;
+}
+
+std::vector<std::string_view> RawLinesOf(const RegDocument& document, const RegLine& line) {
+  if (!line.HasRaw) return {};
+  const std::string_view raw = std::string_view(document.Text).substr(line.RawBegin, line.RawEnd - line.RawBegin);
+  std::vector<std::string_view> lines;
+  LineCursor cursor(raw);
+  while (!cursor.AtEnd()) lines.push_back(cursor.Take());
+  // An empty last line of the range has no line end after it to be split at.
+  if (raw.empty() || raw.back() == '\n' || raw.back() == '\r') lines.emplace_back();
+  return lines;
 }
 
 bool RegNamesEqual(std::string_view a, std::string_view b) {

@@ -58,17 +58,20 @@ struct RegLine {
   std::string Trailing;
   // Comment lines inside a '\' continuation, kept when the value changes.
   std::vector<std::string> InnerComments;
-  // The lines as read (UTF-8, without line ends); empty when the program made or changed the
-  // line, which is then written from the fields above.
-  std::vector<std::string> Raw;
+  // Where the line lies in the document's Text, as read (several lines for a continued value,
+  // or a run of blank, comment or skipped lines); HasRaw is false when the program made or
+  // changed the line, which is then written from the fields above.
+  bool HasRaw = false;
+  std::size_t RawBegin = 0;
+  std::size_t RawEnd = 0;
 
   bool operator==(const RegLine&) const = default;
 };
 
 // A line that was skipped: its number (the first, for a continued value) and the reason.
 struct RegSkip {
-  int Line = 0;
-  std::string Reason;
+  std::size_t Line = 0;
+  std::string_view Reason;  // a fixed text
 
   bool operator==(const RegSkip&) const = default;
 };
@@ -77,8 +80,12 @@ struct RegDocument {
   RegHeader Header = RegHeader::Regedit4;
   RegEncoding Encoding = RegEncoding::Utf8;
   RegLineEnd LineEnd = RegLineEnd::Lf;
+  std::string Text;  // the file as read, in UTF-8
   std::vector<RegLine> Lines;
+  // The first MaxListedSkips skipped lines, and how many there are.
+  static constexpr std::size_t MaxListedSkips = 100;
   std::vector<RegSkip> Skipped;
+  std::size_t SkippedCount = 0;
   // The last line is a skipped one whose '\' the end of the file left open: anything written
   // after it would be taken into it, so nothing is.
   bool EndsOpen = false;
@@ -94,6 +101,8 @@ struct RegDocument {
 RegDocument ParseRegText(std::string_view bytes);
 // In the document's header, encoding and line ends; lines kept from the file as they were.
 std::string WriteRegText(const RegDocument& document);
+// The lines of the file that line stands for, without their line ends; none when it has no raw.
+std::vector<std::string_view> RawLinesOf(const RegDocument& document, const RegLine& line);
 
 // Value names and key paths match without regard to ASCII case; a key path's trailing '\' does
 // not count.

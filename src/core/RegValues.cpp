@@ -115,7 +115,7 @@ void SetRegTexts(RegDocument& document, std::string_view path,
       if (line.Type == RegType::Text && line.Data == text) continue;
       line.Type = RegType::Text;
       line.Data = text;
-      line.Raw.clear();
+      line.HasRaw = false;
       continue;
     }
     const auto [place, isNew] = addedAt.try_emplace(std::move(lowered), added.size());

@@ -95,11 +95,22 @@ void AppendValue(std::string& out, const RegDocument& document, const RegLine& l
 }
 
 void AppendLine(std::string& out, const RegDocument& document, const RegLine& line, std::string_view end) {
-  if (!line.Raw.empty()) {
-    for (const std::string& raw : line.Raw) {
+  if (line.HasRaw) {
+    // As read, each line end made the document's own.
+    const std::string_view raw = std::string_view(document.Text).substr(line.RawBegin, line.RawEnd - line.RawBegin);
+    if (end == "\n" && raw.find('\r') == std::string_view::npos) {
       out += raw;
-      out += end;
+    } else {
+      for (std::size_t at = 0; at < raw.size(); ++at) {
+        if (raw[at] == '\r' || raw[at] == '\n') {
+          if (raw[at] == '\r' && at + 1 < raw.size() && raw[at + 1] == '\n') ++at;
+          out += end;
+        } else {
+          out += raw[at];
+        }
+      }
     }
+    out += end;
     return;
   }
   switch (line.What) {
