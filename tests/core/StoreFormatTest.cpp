@@ -145,39 +145,29 @@ TEST_F(StoreFormat, OtherTypesAreNotTextsButAreKept) {
 }
 
 TEST_F(StoreFormat, HandWrittenFileWithCrlfCommentsAndOtherSectionsReadsAndIsKept) {
-  Given("\xEF\xBB\xBFREGEDIT4\r\n"
-        "\r\n"
-        "; my settings\r\n"
-        "[HKEY_CURRENT_USER\\Software\\Other]\r\n"
-        "\"Top\"=\"999\"\r\n"
-        "\r\n"
-        "[hkey_current_user\\software\\kestrune\\lumatick]\r\n"
-        "; lamps\r\n"
-        "@=\"ignored\"\r\n"
-        "\"LEDSize\" = \"24\"   \r\n"
-        "\"Picture\"=hex(1):2f,74,6d,70,2f,\\\r\n"
-        "  61,2e,62,6d,70,00\r\n"
-        "\"Top\"=\"12\"\r\n");
+  const auto file = [](const std::string& top) {
+    return "\xEF\xBB\xBFREGEDIT4\r\n"
+           "\r\n"
+           "; my settings\r\n"
+           "[HKEY_CURRENT_USER\\Software\\Other]\r\n"
+           "\"Top\"=\"999\"\r\n"
+           "\r\n"
+           "[hkey_current_user\\software\\kestrune\\lumatick]\r\n"
+           "; lamps\r\n"
+           "@=\"ignored\"\r\n"
+           "\"LEDSize\" = \"24\"   \r\n"
+           "\"Picture\"=hex(1):2f,74,6d,70,2f,\\\r\n"
+           "  61,2e,62,6d,70,00\r\n"
+           "\"Top\"=\"" + top + "\"\r\n";
+  };
+  Given(file("12"));
   EXPECT_EQ(Read("LEDSize"), "24");
   EXPECT_EQ(Read("Picture"), "/tmp/a.bmp");
   EXPECT_EQ(Read("Top"), "12");
   EXPECT_EQ(Read("@"), "<default>");
   store.WriteSetting(Key, "Top", "13");
   // Only the value written changes; the rest keeps its bytes, its BOM and its CRLF.
-  EXPECT_EQ(ReadBytes(home.File()),
-            "\xEF\xBB\xBFREGEDIT4\r\n"
-            "\r\n"
-            "; my settings\r\n"
-            "[HKEY_CURRENT_USER\\Software\\Other]\r\n"
-            "\"Top\"=\"999\"\r\n"
-            "\r\n"
-            "[hkey_current_user\\software\\kestrune\\lumatick]\r\n"
-            "; lamps\r\n"
-            "@=\"ignored\"\r\n"
-            "\"LEDSize\" = \"24\"   \r\n"
-            "\"Picture\"=hex(1):2f,74,6d,70,2f,\\\r\n"
-            "  61,2e,62,6d,70,00\r\n"
-            "\"Top\"=\"13\"\r\n");
+  EXPECT_EQ(ReadBytes(home.File()), file("13"));
 }
 
 TEST_F(StoreFormat, Version5FileReadsUtf16TextsAsUtf8) {
