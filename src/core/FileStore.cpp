@@ -292,7 +292,7 @@ void FileStore::WriteSettings(const std::string& key, const std::vector<std::pai
   if (folder.Get() < 0 || ops_.Fsync(folder.Get()) != 0) {
     const int error = errno;
     throw StoreError("The settings file " + target.Path + " was written, but its folder could not be synced: " +
-                     ErrnoText(error));
+                     ErrnoText(error) + (keptAs.empty() ? "" : "; the file it replaced was kept as " + keptAs));
   }
   if (!keptAs.empty()) {
     throw StoreError("The settings file " + place.File + " could not be read (" + target.BrokenReason +
