@@ -1,6 +1,7 @@
 // The settings read and the shutdown write of Lumatick on a hand-made file just under the size
-// limit: 4.19 million comment lines and the program's values at the end.
-//   store-bench [LINES]     prints the time of each and the peak resident memory
+// limit: 4.19 million comment lines, or with "values" a million values of another key, and the
+// program's values at the end.
+//   store-bench [LINES [values]]     prints the time of each and the peak resident memory
 #include <sys/resource.h>
 
 #include <chrono>
@@ -29,6 +30,7 @@ long PeakKilobytes() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool values = argc > 2 && std::string(argv[2]) == "values";
   const long lines = argc > 1 ? std::atol(argv[1]) : 4190000;
   const shell::ProgramTable& table = programs::LumatickTable;
   std::string home = (std::filesystem::temp_directory_path() / "lumatick-store-bench-XXXXXX").string();
@@ -38,8 +40,14 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(std::filesystem::path(file).parent_path());
   {
     std::ofstream out(file, std::ios::binary);
-    out << "REGEDIT4\n\n[HKEY_CURRENT_USER\\" << table.Key << "]\n";
-    for (long i = 0; i < lines; ++i) out << ";\n";
+    out << "REGEDIT4\n\n";
+    if (values) {
+      out << "[HKEY_CURRENT_USER\\Software\\Other]\n";
+      for (long i = 0; i < lines; ++i) out << "\"" << i % 10 << "\"=\"\"\n";
+    } else {
+      for (long i = 0; i < lines; ++i) out << ";\n";
+    }
+    out << "[HKEY_CURRENT_USER\\" << table.Key << "]\n";
     out << "\"LEDSize\"=\"20\"\n";
   }
   const auto size = std::filesystem::file_size(file);
@@ -51,7 +59,7 @@ int main(int argc, char** argv) {
   core::WriteSettings(store, table.Key, table.Writes, settings);
   const auto written = std::chrono::steady_clock::now();
 
-  std::printf("file: %ld comment lines, %ju bytes; LEDSize read as %d, %zu messages\n", lines,
+  std::printf("file: %ld %s lines, %ju bytes; LEDSize read as %d, %zu messages\n", lines, values ? "value" : "comment",
               static_cast<std::uintmax_t>(size), settings.LEDSize, messages.size());
   std::printf("read of every setting: %.1f ms\nshutdown write: %.1f ms\npeak resident memory: %.1f MB\n",
               Milliseconds(readDone - read), Milliseconds(written - readDone), static_cast<double>(PeakKilobytes()) / 1024.0);
