@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "core/Ascii.h"
 #include "core/NumberText.h"
 
 namespace core {
@@ -59,8 +60,6 @@ constexpr std::array<ColorName, 42> ColorNames{{
     {"clInfoText", SystemColorBase + 23},
     {"clInfoBk", SystemColorBase + 24},
 }};
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool EqualIgnoringAsciiCase(const std::string& text, const char* name) {
   std::size_t at = 0;

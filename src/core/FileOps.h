@@ -12,9 +12,10 @@ struct FileOps {
   int (*Fsync)(int fd);
   int (*Close)(int fd);
   int (*Rename)(const char* from, const char* to);
+  int (*Link)(const char* from, const char* to);
 };
 
-// write, fsync, close and rename.
+// write, fsync, close, rename and link.
 const FileOps& PosixFileOps();
 
 }  // namespace core

@@ -7,37 +7,31 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <climits>
 #include <cstdlib>
-#include <ctime>
+#include <optional>
 #include <string_view>
-#include <system_error>
 
+#include "core/Ascii.h"
 #include "core/RegText.h"
+#include "core/StoreFiles.h"
 
 namespace core {
 
-namespace {
+using namespace store_files;
 
-// Larger than any settings file; a bigger one is not ours and is treated as broken.
-constexpr std::size_t MaxFileSize = 8 * 1024 * 1024;
+namespace {
 
 ssize_t PosixWrite(int fd, const void* data, std::size_t size) { return ::write(fd, data, size); }
 int PosixFsync(int fd) { return ::fsync(fd); }
 int PosixClose(int fd) { return ::close(fd); }
 int PosixRename(const char* from, const char* to) { return ::rename(from, to); }
-
-std::string ErrnoText(int error) { return std::generic_category().message(error); }
+int PosixLink(const char* from, const char* to) { return ::link(from, to); }
 
 // errno is taken before the message is built, which may change it.
 [[noreturn]] void ThrowSystem(const char* what, const std::string& path) {
   const int error = errno;
   throw StoreError(what + path + ": " + ErrnoText(error));
-}
-
-[[noreturn]] void ThrowUnreadable(const std::string& path) {
-  const int error = errno;
-  throw UnreadableStoreError("Cannot read the settings file " + path + ": " + ErrnoText(error));
 }
 
 bool IsPlainName(std::string_view name) {
@@ -46,13 +40,6 @@ bool IsPlainName(std::string_view name) {
     if (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
   }
   return true;
-}
-
-bool HasControl(std::string_view text) {
-  for (const char c : text) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
-  }
-  return false;
 }
 
 // Where a key lives: its last two components name the folder and the file, and nothing in
@@ -82,93 +69,6 @@ Place PlaceOf(const std::string& configHome, const std::string& key) {
   return place;
 }
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int Get() const { return fd_; }
-  int Release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
-
-enum class FileState { Missing, Read, TooLarge };
-
-FileState ReadWhole(const std::string& path, std::string& content) {
-  // Non-blocking, so that a FIFO put in the file's place cannot hang the program.
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (fd.Get() < 0) {
-    if (errno == ENOENT) return FileState::Missing;
-    ThrowUnreadable(path);
-  }
-  struct stat info {};
-  if (::fstat(fd.Get(), &info) != 0) {
-    ThrowUnreadable(path);
-  }
-  if (!S_ISREG(info.st_mode)) throw UnreadableStoreError("The settings file " + path + " is not a regular file");
-  content.clear();
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd.Get(), buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      ThrowUnreadable(path);
-    }
-    if (got == 0) return FileState::Read;
-    content.append(buffer, static_cast<std::size_t>(got));
-    if (content.size() > MaxFileSize) return FileState::TooLarge;
-  }
-}
-
-void MakeFolders(const std::string& folder) {
-  for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-    const std::string part = folder.substr(0, slash);
-    if (!part.empty() && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-      ThrowSystem("Cannot create the settings folder ", part);
-    }
-    if (slash == std::string::npos) break;
-  }
-  struct stat info {};
-  if (::stat(folder.c_str(), &info) != 0) ThrowSystem("Cannot create the settings folder ", folder);
-  if (!S_ISDIR(info.st_mode)) throw StoreError("Cannot create the settings folder " + folder + ": " + ErrnoText(ENOTDIR));
-}
-
-std::string LocalStamp() {
-  const std::time_t now = std::time(nullptr);
-  std::tm parts{};
-  localtime_r(&now, &parts);
-  char buffer[32];
-  std::strftime(buffer, sizeof buffer, "%Y%m%d-%H%M%S", &parts);
-  return buffer;
-}
-
-// Called with the lock held, so no other writer picks the same name.
-std::string UnusedBrokenName(const std::string& file) {
-  const std::string base = file + ".broken-" + LocalStamp();
-  std::string name = base;
-  struct stat info {};
-  for (int n = 2; ::lstat(name.c_str(), &info) == 0; ++n) name = base + "-" + std::to_string(n);
-  return name;
-}
-
-}  // namespace
-
-const FileOps& PosixFileOps() {
-  static const FileOps ops{PosixWrite, PosixFsync, PosixClose, PosixRename};
-  return ops;
-}
-
-namespace {
-
 std::string DefaultConfigHome() {
   // Relative values are ignored, as the XDG base directory rules say.
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
@@ -182,7 +82,93 @@ std::string DefaultConfigHome() {
   return {};
 }
 
+// At most this many skipped lines are listed; a file of nothing else is not listed whole.
+constexpr std::size_t MaxListedSkips = 10;
+
+std::string SkippedNote(const std::string& file, const RegDocument& document) {
+  std::string note = "The settings file " + file +
+                     " has lines that could not be read; they were skipped and are kept as they are:";
+  const auto& skipped = document.Skipped;
+  for (std::size_t i = 0; i < skipped.size() && i < MaxListedSkips; ++i) {
+    note += "\nline " + std::to_string(skipped[i].Line) + ": ";
+    note += skipped[i].Reason;
+  }
+  if (document.SkippedCount > MaxListedSkips) {
+    note += "\nand " + std::to_string(document.SkippedCount - MaxListedSkips) + " more lines";
+  }
+  return note;
+}
+
+// What a write replaces: the file itself, or the regular file a link in its place leads to.
+struct Target {
+  std::string Path;
+  std::string Folder;
+  std::optional<struct stat> Existing;  // absent: there is no file yet
+  RegDocument Document;
+  std::string BrokenReason;  // the file is not a settings file at all, and is kept aside
+};
+
+// The link at file leads to a settings file: that file is the target. Anything else is refused,
+// and neither the link nor what it leads to is touched.
+Target LinkTarget(const std::string& file) {
+  const auto refuse = [&](const std::string& why) {
+    throw StoreError("The settings file " + file + " is a link " + why +
+                     "; the link and what it leads to were left as they are and the settings were not written");
+  };
+  char resolved[PATH_MAX];
+  if (::realpath(file.c_str(), resolved) == nullptr) refuse("that leads to no file (" + ErrnoText(errno) + ")");
+  Target target;
+  target.Path = resolved;
+  target.Folder = FolderOf(target.Path);
+  std::string content;
+  struct stat info {};
+  try {
+    if (ReadWhole(target.Path, content, info, true) != FileState::Read) refuse("to " + target.Path + ", which is not a settings file");
+    target.Document = ParseRegText(content);
+  } catch (const StoreError&) {
+    refuse("to " + target.Path + ", which is not a settings file");
+  } catch (const RegParseError&) {
+    refuse("to " + target.Path + ", which is not a settings file");
+  }
+  if (target.Document.Lines.empty()) refuse("to " + target.Path + ", which is not a settings file");
+  target.Existing = info;
+  return target;
+}
+
+Target TargetOf(const Place& place) {
+  struct stat link {};
+  if (::lstat(place.File.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) return LinkTarget(place.File);
+  Target target;
+  target.Path = place.File;
+  target.Folder = place.Folder;
+  std::string content;
+  struct stat info {};
+  try {
+    switch (ReadWhole(place.File, content, info, true)) {
+      case FileState::Missing:
+        return target;
+      case FileState::TooLarge:
+        target.BrokenReason = "it is too large to be a settings file";
+        break;
+      case FileState::Read:
+        target.Document = ParseRegText(content);
+        break;
+    }
+  } catch (const RegParseError& error) {
+    target.BrokenReason = error.what();
+  } catch (const UnreadableStoreError& error) {
+    throw StoreError(error.what());
+  }
+  target.Existing = info;
+  return target;
+}
+
 }  // namespace
+
+const FileOps& PosixFileOps() {
+  static const FileOps ops{PosixWrite, PosixFsync, PosixClose, PosixRename, PosixLink};
+  return ops;
+}
 
 FileStore::FileStore() : FileStore(DefaultConfigHome()) {}
 
@@ -192,12 +178,14 @@ FileStore::FileStore(std::string configHome, const FileOps& ops) : configHome_(s
 
 std::string FileStore::PathFor(const std::string& key) const { return PlaceOf(configHome_, key).File; }
 
-std::string FileStore::ReadSetting(const std::string& key, const std::string& name, const std::string& defaultText) {
+StoreValues FileStore::ReadValues(const std::string& key) {
   const Place place = PlaceOf(configHome_, key);
+  StoreValues values;
   std::string content;
-  switch (ReadWhole(place.File, content)) {
+  struct stat info {};
+  switch (ReadWhole(place.File, content, info)) {
     case FileState::Missing:
-      return defaultText;
+      return values;
     case FileState::TooLarge:
       throw UnreadableStoreError("The settings file " + place.File + " is too large to be a settings file");
     case FileState::Read:
@@ -209,15 +197,17 @@ std::string FileStore::ReadSetting(const std::string& key, const std::string& na
   } catch (const RegParseError& error) {
     throw UnreadableStoreError("The settings file " + place.File + " cannot be read: " + error.what());
   }
-  const RegEntry* entry = FindRegValue(document, place.Section, name);
-  if (entry == nullptr) return defaultText;
-  if (entry->Type == RegType::Other) throw StoreError("value " + name + " is not a text");
-  // Registry texts end at their first zero byte.
-  return entry->Data.substr(0, entry->Data.find('\0'));
-}
-
-void FileStore::WriteSetting(const std::string& key, const std::string& name, const std::string& text) {
-  WriteSettings(key, {{name, text}});
+  content = std::string();
+  if (document.SkippedCount > 0) values.AddNote(SkippedNote(place.File, document));
+  for (const auto& [name, line] : ValuesOf(document, place.Section)) {
+    if (line->Type == RegType::Other) {
+      values.SetNotText(name);
+    } else {
+      // Registry texts end at their first zero byte.
+      values.SetText(name, line->Data.substr(0, line->Data.find('\0')));
+    }
+  }
+  return values;
 }
 
 void FileStore::WriteSettings(const std::string& key, const std::vector<std::pair<std::string, std::string>>& values) {
@@ -226,55 +216,54 @@ void FileStore::WriteSettings(const std::string& key, const std::vector<std::pai
     if (HasControl(value.first)) throw StoreError("The value name '" + value.first + "' cannot be stored");
   }
   MakeFolders(place.Folder);
+  struct stat folderInfo {};
+  if (::stat(place.Folder.c_str(), &folderInfo) != 0) ThrowSystem("Cannot create the settings folder ", place.Folder);
 
+  // Opened for reading only: flock needs no more, and a lock another user made still opens.
   const std::string lockPath = place.File + ".lock";
-  const Descriptor lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+  const Descriptor lock(::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
   if (lock.Get() < 0) ThrowSystem("Cannot lock the settings file ", place.File);
+  GiveOwner(lock.Get(), folderInfo.st_uid, folderInfo.st_gid);
   while (::flock(lock.Get(), LOCK_EX) != 0) {
     if (errno != EINTR) ThrowSystem("Cannot lock the settings file ", place.File);
   }
 
   // Re-read under the lock so that values another process wrote meanwhile are kept.
-  RegDocument document;
-  std::string brokenReason;
-  std::string content;
-  switch (ReadWhole(place.File, content)) {
-    case FileState::Missing:
-      break;
-    case FileState::TooLarge:
-      brokenReason = "it is too large to be a settings file";
-      break;
-    case FileState::Read:
-      try {
-        document = ParseRegText(content);
-      } catch (const RegParseError& error) {
-        brokenReason = error.what();
-      }
-      break;
-  }
+  Target target = TargetOf(place);
+  SetRegTexts(target.Document, place.Section, values);
+  const std::string text = WriteRegText(target.Document);
+
+  // Beside the file itself a fixed name, cleared under the lock when a killed writer left it;
+  // beside a link's target, in a folder that is not ours, a name of its own.
+  const bool besideLink = target.Path != place.File;
+  std::string temporary = target.Path + (besideLink ? ".tmp-XXXXXX" : ".tmp");
   std::string keptAs;
-  if (!brokenReason.empty()) {
-    keptAs = UnusedBrokenName(place.File);
-    if (ops_.Rename(place.File.c_str(), keptAs.c_str()) != 0) {
-      const int error = errno;
-      throw StoreError("The settings file " + place.File + " cannot be read (" + brokenReason +
-                       ") and cannot be kept aside: " + ErrnoText(error));
-    }
-  }
-
-  SetRegTexts(document, place.Section, values);
-  const std::string text = WriteRegText(document);
-
-  const std::string temporary = place.File + ".tmp";
-  // The old file stays as it was; only the temporary goes.
   const auto fail = [&](int error) {
     ::unlink(temporary.c_str());
-    throw StoreError("Cannot write the settings file " + place.File + ": " + ErrnoText(error));
+    if (!keptAs.empty()) ::unlink(keptAs.c_str());
+    throw StoreError("Cannot write the settings file " + target.Path + ": " + ErrnoText(error));
   };
-  // A temporary left by a writer that was killed is stale: we hold the lock.
-  if (::unlink(temporary.c_str()) != 0 && errno != ENOENT) fail(errno);
-  Descriptor out(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
-  if (out.Get() < 0) fail(errno);
+  int fd = -1;
+  if (besideLink) {
+    fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  } else {
+    if (::unlink(temporary.c_str()) != 0 && errno != ENOENT) fail(errno);
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  }
+  if (fd < 0) {
+    const int error = errno;
+    temporary.clear();
+    fail(error);
+  }
+  Descriptor out(fd);
+  // The replaced file keeps its owner, group and mode; a new one is private, and its folder's.
+  const mode_t mode = target.Existing ? (target.Existing->st_mode & 0777) : 0600;
+  if (::fchmod(out.Get(), mode) != 0) fail(errno);
+  if (target.Existing) {
+    GiveOwner(out.Get(), target.Existing->st_uid, target.Existing->st_gid);
+  } else {
+    GiveOwner(out.Get(), folderInfo.st_uid, folderInfo.st_gid);
+  }
   for (std::size_t done = 0; done < text.size();) {
     const ssize_t wrote = ops_.Write(out.Get(), text.data() + done, text.size() - done);
     if (wrote < 0 && errno == EINTR) continue;
@@ -283,16 +272,30 @@ void FileStore::WriteSettings(const std::string& key, const std::vector<std::pai
   }
   if (ops_.Fsync(out.Get()) != 0) fail(errno);
   if (ops_.Close(out.Release()) != 0) fail(errno);
-  if (ops_.Rename(temporary.c_str(), place.File.c_str()) != 0) fail(errno);
 
-  const Descriptor folder(::open(place.Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  // A file that is not a settings file at all gets a second name before the new file takes its
+  // place, so that it is never gone while the new one is not there.
+  if (!target.BrokenReason.empty()) {
+    keptAs = UnusedBrokenName(place.File);
+    if (ops_.Link(place.File.c_str(), keptAs.c_str()) != 0) {
+      if (const int error = CopyFile(place.File, keptAs, ops_); error != 0) {
+        keptAs.clear();
+        ::unlink(temporary.c_str());
+        throw StoreError("The settings file " + place.File + " cannot be read (" + target.BrokenReason +
+                         ") and cannot be kept aside: " + ErrnoText(error));
+      }
+    }
+  }
+  if (ops_.Rename(temporary.c_str(), target.Path.c_str()) != 0) fail(errno);
+
+  const Descriptor folder(::open(target.Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.Get() < 0 || ops_.Fsync(folder.Get()) != 0) {
     const int error = errno;
-    throw StoreError("The settings file " + place.File + " was written, but its folder could not be synced: " +
-                     ErrnoText(error));
+    throw StoreError("The settings file " + target.Path + " was written, but its folder could not be synced: " +
+                     ErrnoText(error) + (keptAs.empty() ? "" : "; the file it replaced was kept as " + keptAs));
   }
   if (!keptAs.empty()) {
-    throw StoreError("The settings file " + place.File + " could not be read (" + brokenReason +
+    throw StoreError("The settings file " + place.File + " could not be read (" + target.BrokenReason +
                      "); it was kept as " + keptAs + " and the settings were written anew");
   }
 }

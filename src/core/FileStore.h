@@ -6,13 +6,17 @@
 
 namespace core {
 
-// The store as one REGEDIT4 text file per key: "Software\Kestrune\Lumatick" is
-// <configHome>/Kestrune/Lumatick.reg (folder 0700, file 0600); the key's last two components must
-// be plain names. Writes are atomic (lock "Lumatick.reg.lock", re-read, temporary file, fsync,
+// The store as one registry export text file per key: "Software\Kestrune\Lumatick" is
+// <configHome>/Kestrune/Lumatick.reg (folder 0700, a new file 0600); the key's last two
+// components must be plain names.
+// Reading parses the file once and answers every value from it; lines that do not parse are
+// skipped and noted. Writes are atomic (lock "Lumatick.reg.lock", re-read, temporary file, fsync,
 // rename, fsync of the folder); a failed write leaves the old file whole and throws StoreError.
-// A file that does not parse is never overwritten: a write renames it to
-// "Lumatick.reg.broken-YYYYMMDD-HHMMSS", writes the new values to a fresh file and then throws
-// StoreError naming the kept file. Reading it throws UnreadableStoreError and leaves it alone.
+// A write keeps the file's header, encoding, comments, skipped lines and other values, and its
+// owner, group and mode. A link in the file's place is written through when it leads to a
+// settings file, and otherwise left alone with a StoreError. A file that is no settings file at
+// all is never lost: the write keeps it as "Lumatick.reg.broken-YYYYMMDD-HHMMSS" once the new file
+// is in place and throws StoreError naming it; reading it throws UnreadableStoreError.
 class FileStore final : public Store {
  public:
   // configHome: $XDG_CONFIG_HOME, else ~/.config.
@@ -21,9 +25,7 @@ class FileStore final : public Store {
   // ops: the calls a write makes, replaceable to inject faults.
   FileStore(std::string configHome, const FileOps& ops);
 
-  std::string ReadSetting(const std::string& key, const std::string& name,
-                          const std::string& defaultText) override;
-  void WriteSetting(const std::string& key, const std::string& name, const std::string& text) override;
+  StoreValues ReadValues(const std::string& key) override;
   void WriteSettings(const std::string& key,
                      const std::vector<std::pair<std::string, std::string>>& values) override;
 

@@ -2,19 +2,14 @@
 
 #include <cstddef>
 
+#include "core/Ascii.h"
+
 namespace core {
 
 namespace {
 
 [[noreturn]] void Fail(const std::string& text) {
   throw ConvertError("'" + text + "' is not a valid integer value");
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 }  // namespace

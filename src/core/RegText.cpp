@@ -1,7 +1,10 @@
+// Reading a registry export text into a document that keeps every line.
 #include "core/RegText.h"
 
 #include <cstdint>
-#include <unordered_map>
+
+#include "core/Ascii.h"
+#include "core/TextEncoding.h"
 
 namespace core {
 
@@ -10,143 +13,203 @@ namespace {
 constexpr std::string_view Regedit4Header = "REGEDIT4";
 constexpr std::string_view Version5Header = "Windows Registry Editor Version 5.00";
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string_view Trim(std::string_view line) {
-  while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
-  while (!line.empty() && (IsBlank(line.back()) || line.back() == '\r')) line.remove_suffix(1);
-  return line;
+std::string_view TrimLeft(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  return text;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+std::string_view Trim(std::string_view text) {
+  text = TrimLeft(text);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
 }
 
-void AppendUtf8(std::string& out, std::uint32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
+bool IsCommentStart(char c) { return c == ';' || c == '#'; }
+
+// Nothing, or blanks and a ';' comment: what may follow a value or a key on its line.
+bool IsTrailing(std::string_view rest) {
+  rest = TrimLeft(rest);
+  return rest.empty() || rest.front() == ';';
+}
+
+bool HasHighBytes(std::string_view bytes) {
+  for (const char c : bytes) {
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
   }
+  return false;
 }
 
-// UTF-16LE to UTF-8; an odd last byte is dropped and a lone surrogate becomes U+FFFD, so
-// any bytes give a text.
-std::string Utf16LeToUtf8(std::string_view bytes) {
-  std::string out;
-  const std::size_t units = bytes.size() / 2;
-  auto unitAt = [&](std::size_t i) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[2 * i])) |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[2 * i + 1])) << 8;
-  };
-  for (std::size_t i = 0; i < units; ++i) {
-    const std::uint32_t unit = unitAt(i);
-    if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < units) {
-      const std::uint32_t low = unitAt(i + 1);
-      if (low >= 0xDC00 && low < 0xE000) {
-        AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
-        ++i;
-        continue;
+// A line that does not parse; the parser skips it and goes on.
+struct Skip {
+  std::string_view Reason;
+};
+
+// The lines of a text one by one, split at CRLF, LF or a lone CR.
+class LineCursor {
+ public:
+  explicit LineCursor(std::string_view text) : text_(text) {}
+
+  bool AtEnd() const { return at_ >= text_.size(); }
+  // The next line, without its line end.
+  std::string_view Take() {
+    const std::size_t start = at_;
+    std::size_t stop = start;
+    while (stop < text_.size() && text_[stop] != '\n' && text_[stop] != '\r') ++stop;
+    at_ = stop;
+    if (stop < text_.size()) {
+      RegLineEnd end = RegLineEnd::Lf;
+      if (text_[stop] == '\r') {
+        end = stop + 1 < text_.size() && text_[stop + 1] == '\n' ? RegLineEnd::CrLf : RegLineEnd::Cr;
       }
+      at_ += end == RegLineEnd::CrLf ? 2 : 1;
+      if (!endSeen_) firstEnd_ = end;
+      endSeen_ = true;
     }
-    AppendUtf8(out, unit >= 0xD800 && unit < 0xE000 ? 0xFFFD : unit);
+    ++taken_;
+    return text_.substr(start, stop - start);
   }
-  return out;
-}
+  std::size_t Taken() const { return taken_; }  // the number of the line last taken
+  RegLineEnd FirstEnd() const { return firstEnd_; }
+
+ private:
+  std::string_view text_;
+  std::size_t at_ = 0;
+  std::size_t taken_ = 0;
+  bool endSeen_ = false;
+  RegLineEnd firstEnd_ = RegLineEnd::Lf;
+};
 
 class Parser {
  public:
-  explicit Parser(std::string_view text) : text_(text) {}
+  explicit Parser(RegDocument& document) : document_(document), lines_(document_.Text) {}
 
-  RegDocument Parse() {
-    RegDocument document;
+  void Parse() {
     bool headerSeen = false;
-    std::string_view raw;
-    while (NextLine(raw)) {
-      const std::string_view line = Trim(raw);
-      if (line.empty()) continue;
+    bool keySeen = false;
+    while (!lines_.AtEnd()) {
+      const std::string_view physical = lines_.Take();
+      const std::size_t first = lines_.Taken() - 1;
+      last_ = physical;
+      const std::string_view line = Trim(physical);
+      RegLine parsed;
       if (!headerSeen) {
-        if (line == Regedit4Header) {
+        if (line.empty()) {
+          parsed.What = RegLine::Kind::Blank;
+        } else if (line == Regedit4Header || line == Version5Header) {
           headerSeen = true;
-        } else if (line == Version5Header) {
-          headerSeen = true;
-          unicode_ = true;
+          parsed.What = RegLine::Kind::Header;
+          document_.Header = line == Version5Header ? RegHeader::Version5 : RegHeader::Regedit4;
         } else {
-          Fail("not a registry file: it does not begin with REGEDIT4");
+          throw RegParseError("line " + std::to_string(first + 1) +
+                              ": not a settings file: it does not begin with REGEDIT4");
         }
-        continue;
-      }
-      if (line.front() == ';') {
-        RegEntry comment{RegEntry::Kind::Comment, {}, RegType::Other, std::string(line)};
-        if (document.Sections.empty()) {
-          document.Preamble.push_back(std::move(comment.Data));
-        } else {
-          document.Sections.back().Entries.push_back(std::move(comment));
+      } else {
+        try {
+          parsed = ParseLine(line, keySeen);
+        } catch (const Skip& skip) {
+          parsed = RegLine{};
+          parsed.What = line.front() == '[' ? RegLine::Kind::BadKey : RegLine::Kind::Skipped;
+          if (document_.Skipped.size() < RegDocument::MaxListedSkips) {
+            document_.Skipped.push_back({first + 1, skip.Reason});
+          }
+          ++document_.SkippedCount;
         }
-        continue;
       }
-      if (line.front() == '[') {
-        const std::size_t close = line.rfind(']');
-        if (close == std::string_view::npos || close + 1 != line.size()) Fail("a section line must end with ']'");
-        document.Sections.push_back({std::string(line.substr(1, close - 1)), {}});
-        continue;
+      if (parsed.What == RegLine::Kind::Key || parsed.What == RegLine::Kind::DeleteKey ||
+          parsed.What == RegLine::Kind::BadKey) {
+        keySeen = true;
       }
-      if (document.Sections.empty()) Fail("a value before the first section");
-      document.Sections.back().Entries.push_back(ParseValue(line));
+      document_.EndsOpen = open_ && parsed.What != RegLine::Kind::Value;
+      const bool keep = !rewrite_ || parsed.What != RegLine::Kind::Value;
+      rewrite_ = false;
+      if (keep) {
+        parsed.HasRaw = true;
+        parsed.RawBegin = Offset(physical);
+        parsed.RawEnd = Offset(last_) + last_.size();
+        // A run of blank, comment or skipped lines is one line of the document.
+        const auto kind = parsed.What;
+        if (!document_.Lines.empty() && (kind == RegLine::Kind::Blank || kind == RegLine::Kind::Comment ||
+                                         kind == RegLine::Kind::Skipped)) {
+          RegLine& previous = document_.Lines.back();
+          if (previous.What == kind && previous.HasRaw) {
+            previous.RawEnd = parsed.RawEnd;
+            continue;
+          }
+        }
+      }
+      document_.Lines.push_back(std::move(parsed));
     }
-    return document;
+    document_.LineEnd = lines_.FirstEnd();
+    // Only white space: an empty document.
+    if (!headerSeen) document_ = RegDocument{};
   }
 
  private:
-  bool NextLine(std::string_view& line) {
-    if (at_ > text_.size() || (at_ == text_.size() && lineNumber_ > 0)) return false;
-    const std::size_t end = text_.find('\n', at_);
-    const std::size_t stop = end == std::string_view::npos ? text_.size() : end;
-    line = text_.substr(at_, stop - at_);
-    at_ = stop + 1;
-    ++lineNumber_;
-    return true;
+  RegLine ParseLine(std::string_view line, bool keySeen) {
+    RegLine parsed;
+    if (line.empty()) return parsed;
+    if (IsCommentStart(line.front())) {
+      parsed.What = RegLine::Kind::Comment;
+      return parsed;
+    }
+    if (line.front() == '[') return ParseKey(line);
+    if (line.front() != '"' && line.front() != '@') throw Skip{"not a key, a value or a comment"};
+    if (!keySeen) throw Skip{"a value before the first key"};
+    return ParseValue(line);
   }
 
-  [[noreturn]] void Fail(const std::string& what) const {
-    throw RegParseError("line " + std::to_string(lineNumber_) + ": " + what);
+  static RegLine ParseKey(std::string_view line) {
+    // The last ']' that only blanks or a comment follow; "[a]b]" is the key "a]b".
+    std::size_t close = std::string_view::npos;
+    for (std::size_t at = line.find(']'); at != std::string_view::npos; at = line.find(']', at + 1)) {
+      if (IsTrailing(line.substr(at + 1))) close = at;
+    }
+    if (close == std::string_view::npos) {
+      throw Skip{line.find(']') == std::string_view::npos
+                     ? "a key without its closing ']'; the values under it are ignored"
+                     : "text after the key's closing ']'; the values under it are ignored"};
+    }
+    RegLine parsed;
+    std::string_view path = line.substr(1, close - 1);
+    parsed.What = RegLine::Kind::Key;
+    if (path.starts_with('-')) {
+      parsed.What = RegLine::Kind::DeleteKey;
+      path.remove_prefix(1);
+    }
+    if (Trim(path).empty() || path.find_first_not_of('\\') == std::string_view::npos) {
+      throw Skip{"a key without a name; the values under it are ignored"};
+    }
+    parsed.Path = std::string(path);
+    parsed.Trailing = std::string(line.substr(close + 1));
+    return parsed;
   }
 
-  // A quoted text from line[0] == '"'; at is left after the closing quote.
-  std::string ParseQuoted(std::string_view line, std::size_t& at) const {
+  // A quoted text from line[at] == '"'; at is left after the closing quote. \\ \" \n \r are
+  // escapes; any other backslash stands for itself.
+  static std::string ParseQuoted(std::string_view line, std::size_t& at, const char* what) {
     std::string out;
-    for (at = 1; at < line.size(); ++at) {
+    for (++at; at < line.size(); ++at) {
       const char c = line[at];
       if (c == '"') {
         ++at;
         return out;
       }
-      // Only \\ and \" are escapes; any other backslash stands for itself.
-      if (c == '\\' && at + 1 < line.size() && (line[at + 1] == '\\' || line[at + 1] == '"')) {
-        out += line[++at];
-      } else {
-        out += c;
+      if (c == '\\' && at + 1 < line.size()) {
+        const char escaped = line[at + 1];
+        if (escaped == '\\' || escaped == '"' || escaped == 'n' || escaped == 'r') {
+          out += escaped == 'n' ? '\n' : escaped == 'r' ? '\r' : escaped;
+          ++at;
+          continue;
+        }
       }
+      out += c;
     }
-    Fail("a quoted text without its closing quote");
+    throw Skip{what};
   }
 
-  std::string ParseHexBytes(std::string_view list) const {
+  static std::string ParseHexBytes(std::string_view list) {
     std::string bytes;
     while (!list.empty()) {
       const std::size_t comma = list.find(',');
@@ -154,11 +217,11 @@ class Parser {
       const bool last = comma == std::string_view::npos;
       list = last ? std::string_view{} : list.substr(comma + 1);
       if (token.empty() && last) break;
-      if (token.empty() || token.size() > 2) Fail("bad hexadecimal data");
+      if (token.empty() || token.size() > 2) throw Skip{"bad hexadecimal data"};
       int value = 0;
       for (const char c : token) {
         const int digit = HexDigit(c);
-        if (digit < 0) Fail("bad hexadecimal data");
+        if (digit < 0) throw Skip{"bad hexadecimal data"};
         value = value * 16 + digit;
       }
       bytes += static_cast<char>(value);
@@ -166,182 +229,178 @@ class Parser {
     return bytes;
   }
 
-  std::string TextFromBytes(const std::string& bytes) const {
-    if (unicode_) {
+  std::string TextFromBytes(const std::string& bytes) {
+    if (document_.Header == RegHeader::Version5) {
       std::string_view units(bytes);
       units.remove_suffix(units.size() % 2);
       if (units.size() >= 2 && units[units.size() - 2] == '\0' && units.back() == '\0') units.remove_suffix(2);
       return Utf16LeToUtf8(units);
     }
-    if (!bytes.empty() && bytes.back() == '\0') return bytes.substr(0, bytes.size() - 1);
-    return bytes;
+    std::string_view text(bytes);
+    if (!text.empty() && text.back() == '\0') text.remove_suffix(1);
+    if (document_.Encoding == RegEncoding::Windows1252 && HasHighBytes(text)) {
+      rewrite_ = true;
+      return Windows1252ToUtf8(text);
+    }
+    return std::string(text);
   }
 
-  RegEntry ParseValue(std::string_view line) {
-    RegEntry entry;
+  // The hexadecimal list that starts on line, with the lines its '\' continuations take.
+  std::string HexList(std::string_view list, RegLine& parsed) {
+    std::string joined;
+    for (;;) {
+      const std::size_t semicolon = list.find(';');
+      const std::string_view content = Trim(list.substr(0, semicolon));
+      const std::string_view comment = semicolon == std::string_view::npos ? "" : list.substr(semicolon);
+      if (!content.ends_with('\\')) {
+        joined += content;
+        // Kept from the end of the data: the blanks before the comment too.
+        const std::size_t end = static_cast<std::size_t>(content.data() + content.size() - list.data());
+        if (!comment.empty()) parsed.Trailing = std::string(list.substr(end));
+        return joined;
+      }
+      joined += Trim(content.substr(0, content.size() - 1));
+      if (!comment.empty()) parsed.InnerComments.emplace_back(comment);
+      // Blank and comment lines inside the continuation are passed over, as on import.
+      for (;;) {
+        if (lines_.AtEnd()) {
+          // Written anew without the '\', so that lines added after it are not taken into it.
+          rewrite_ = open_ = true;
+          return joined;
+        }
+        last_ = lines_.Take();
+        const std::string_view following = Trim(last_);
+        if (following.empty()) continue;
+        if (IsCommentStart(following.front())) {
+          parsed.InnerComments.emplace_back(following);
+          continue;
+        }
+        list = following;
+        break;
+      }
+    }
+  }
+
+  RegLine ParseValue(std::string_view line) {
+    RegLine parsed;
+    parsed.What = RegLine::Kind::Value;
     std::size_t at = 0;
     if (line.front() == '@') {
-      entry.What = RegEntry::Kind::DefaultValue;
+      parsed.IsDefault = true;
       at = 1;
-    } else if (line.front() == '"') {
-      entry.Name = ParseQuoted(line, at);
     } else {
-      Fail("expected a value, a section or a comment");
+      parsed.Name = ParseQuoted(line, at, "a value name without its closing quote");
     }
     while (at < line.size() && IsBlank(line[at])) ++at;
-    if (at == line.size() || line[at] != '=') Fail("expected '=' after the value name");
+    if (at == line.size() || line[at] != '=') throw Skip{"no '=' after the value name"};
     ++at;
     while (at < line.size() && IsBlank(line[at])) ++at;
-    std::string_view data = line.substr(at);
+    const std::string_view data = line.substr(at);
 
-    if (!data.empty() && data.front() == '"') {
+    if (data.starts_with('"')) {
       std::size_t end = 0;
-      entry.Data = ParseQuoted(data, end);
-      if (end != data.size()) Fail("text after the closing quote");
-      return entry;
+      parsed.Data = ParseQuoted(data, end, "a text without its closing quote");
+      if (!IsTrailing(data.substr(end))) throw Skip{"text after the closing quote"};
+      parsed.Trailing = std::string(data.substr(end));
+      return parsed;
     }
-
-    std::string joined(data);
-    std::string_view raw;
-    while (!joined.empty() && joined.back() == '\\') {
-      joined.pop_back();
-      if (!NextLine(raw)) break;
-      joined += Trim(raw);
+    if (data.starts_with('-')) {
+      if (!IsTrailing(data.substr(1))) throw Skip{"unknown value data"};
+      parsed.What = RegLine::Kind::DeleteValue;
+      parsed.Trailing = std::string(data.substr(1));
+      return parsed;
     }
-    // Kept as it will be read back from a line of its own.
-    joined = std::string(Trim(joined));
-    const std::string_view typed(joined);
-
-    if (typed == "-") {
-      entry.Type = RegType::Other;
-    } else if (typed.starts_with("dword:")) {
-      const std::string_view digits = typed.substr(6);
-      if (digits.empty() || digits.size() > 8) Fail("bad dword data");
-      for (const char c : digits) {
-        if (HexDigit(c) < 0) Fail("bad dword data");
+    parsed.Type = RegType::Other;
+    if (data.starts_with("dword:")) {
+      const std::string_view rest = TrimLeft(data.substr(6));
+      std::size_t digits = 0;
+      while (digits < rest.size() && HexDigit(rest[digits]) >= 0) ++digits;
+      if (digits == 0 || digits > 8 || !IsTrailing(rest.substr(digits))) {
+        throw Skip{"a dword needs one to eight hexadecimal digits"};
       }
-      entry.Type = RegType::Other;
-    } else if (typed.starts_with("hex:")) {
-      ParseHexBytes(typed.substr(4));
-      entry.Type = RegType::Other;
-    } else if (typed.starts_with("hex(")) {
-      const std::size_t close = typed.find("):");
-      if (close == std::string_view::npos || close <= 4 || close > 12) Fail("bad value type");
-      std::uint32_t type = 0;
-      for (const char c : typed.substr(4, close - 4)) {
+      parsed.Data = "dword:" + std::string(rest.substr(0, digits));
+      parsed.Trailing = std::string(rest.substr(digits));
+      return parsed;
+    }
+    std::uint32_t type = 0;
+    std::size_t listStart = 0;
+    if (data.starts_with("hex:")) {
+      type = 3;
+      listStart = 4;
+    } else if (data.starts_with("hex(")) {
+      const std::size_t close = data.find("):");
+      if (close == std::string_view::npos || close <= 4 || close > 12) throw Skip{"an unknown value type"};
+      for (const char c : data.substr(4, close - 4)) {
         const int digit = HexDigit(c);
-        if (digit < 0) Fail("bad value type");
+        if (digit < 0) throw Skip{"an unknown value type"};
         type = type * 16 + static_cast<std::uint32_t>(digit);
       }
-      const std::string bytes = ParseHexBytes(typed.substr(close + 2));
-      if (type == 1 || type == 2) {
-        entry.Type = type == 1 ? RegType::Text : RegType::ExpandText;
-        entry.Data = TextFromBytes(bytes);
-        return entry;
-      }
-      entry.Type = RegType::Other;
+      listStart = close + 2;
     } else {
-      Fail("unknown value data");
+      throw Skip{data.empty() ? "no data after '='" : "unknown value data"};
     }
-    entry.Data = joined;
-    return entry;
+    const std::string list = HexList(data.substr(listStart), parsed);
+    const std::string bytes = ParseHexBytes(list);
+    if (data.starts_with("hex(") && (type == 1 || type == 2)) {
+      parsed.Type = type == 1 ? RegType::Text : RegType::ExpandText;
+      parsed.Data = TextFromBytes(bytes);
+    } else {
+      parsed.Data = std::string(data.substr(0, listStart)) + list;
+    }
+    return parsed;
   }
 
-  std::string_view text_;
-  std::size_t at_ = 0;
-  int lineNumber_ = 0;
-  bool unicode_ = false;
+  std::size_t Offset(std::string_view line) const {
+    return static_cast<std::size_t>(line.data() - document_.Text.data());
+  }
+
+  RegDocument& document_;
+  LineCursor lines_;
+  std::string_view last_;  // the last line taken
+  // The value is written anew rather than as read: a Windows-1252 hexadecimal text (as UTF-8),
+  // or a continuation that the end of the file cut off.
+  bool rewrite_ = false;
+  bool open_ = false;  // the end of the file came inside a continuation
 };
-
-bool HasControl(std::string_view text) {
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) return true;
-  }
-  return false;
-}
-
-void AppendQuoted(std::string& out, std::string_view text) {
-  out += '"';
-  for (const char c : text) {
-    if (c == '\\' || c == '"') out += '\\';
-    out += c;
-  }
-  out += '"';
-}
-
-void AppendHex(std::string& out, std::size_t lineStart, const char* type, std::string_view bytes) {
-  static constexpr char Digits[] = "0123456789abcdef";
-  out += type;
-  std::string data(bytes);
-  data += '\0';
-  for (std::size_t i = 0; i < data.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(data[i]);
-    out += Digits[byte >> 4];
-    out += Digits[byte & 0xF];
-    if (i + 1 == data.size()) break;
-    out += ',';
-    // Wrapped as exports do, so that lines stay readable.
-    if (out.size() - lineStart >= 76) {
-      out += "\\\n  ";
-      lineStart = out.size() - 2;
-    }
-  }
-}
 
 }  // namespace
 
-RegDocument ParseRegText(std::string_view text) {
-  std::string decoded;
-  if (text.starts_with("\xEF\xBB\xBF")) {
-    text.remove_prefix(3);
-  } else if (text.starts_with("\xFF\xFE")) {
-    decoded = Utf16LeToUtf8(text.substr(2));
-    text = decoded;
+RegDocument ParseRegText(std::string_view bytes) {
+  RegDocument document;
+  if (bytes.starts_with("\xFF\xFE")) {
+    document.Encoding = RegEncoding::Utf16Le;
+    document.Text = Utf16LeToUtf8(bytes.substr(2));
+  } else {
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
+      document.Encoding = RegEncoding::Utf8WithBom;
+      bytes.remove_prefix(3);
+    }
+    if (IsUtf8(bytes)) {
+      document.Text = bytes;
+    } else {
+      document.Encoding = RegEncoding::Windows1252;
+      document.Text = Windows1252ToUtf8(bytes);
+    }
   }
-  return Parser(text).Parse();
+  const std::string& text = document.Text;
+  if (const std::size_t zero = text.find('\0'); zero != std::string::npos) {
+    int line = 1;
+    for (std::size_t at = 0; at < zero; ++at) line += text[at] == '\n' ? 1 : 0;
+    throw RegParseError("line " + std::to_string(line) + ": not a text file: it holds a zero byte");
+  }
+  Parser(document).Parse();
+  return document;
 }
 
-std::string WriteRegText(const RegDocument& document) {
-  std::string out(Regedit4Header);
-  out += "\n\n";
-  for (const auto& comment : document.Preamble) out += comment + "\n";
-  if (!document.Preamble.empty()) out += '\n';
-  for (const auto& section : document.Sections) {
-    out += '[' + section.Path + "]\n";
-    for (const auto& entry : section.Entries) {
-      const std::size_t lineStart = out.size();
-      if (entry.What == RegEntry::Kind::Comment) {
-        out += entry.Data;
-        out += '\n';
-        continue;
-      }
-      if (entry.What == RegEntry::Kind::DefaultValue) {
-        out += '@';
-      } else {
-        AppendQuoted(out, entry.Name);
-      }
-      out += '=';
-      switch (entry.Type) {
-        case RegType::Text:
-          if (HasControl(entry.Data)) {
-            AppendHex(out, lineStart, "hex(1):", entry.Data);
-          } else {
-            AppendQuoted(out, entry.Data);
-          }
-          break;
-        case RegType::ExpandText:
-          AppendHex(out, lineStart, "hex(2):", entry.Data);
-          break;
-        case RegType::Other:
-          out += entry.Data;
-          break;
-      }
-      out += '\n';
-    }
-    out += '\n';
-  }
-  return out;
+std::vector<std::string_view> RawLinesOf(const RegDocument& document, const RegLine& line) {
+  if (!line.HasRaw) return {};
+  const std::string_view raw = std::string_view(document.Text).substr(line.RawBegin, line.RawEnd - line.RawBegin);
+  std::vector<std::string_view> lines;
+  LineCursor cursor(raw);
+  while (!cursor.AtEnd()) lines.push_back(cursor.Take());
+  // An empty last line of the range has no line end after it to be split at.
+  if (raw.empty() || raw.back() == '\n' || raw.back() == '\r') lines.emplace_back();
+  return lines;
 }
 
 bool RegNamesEqual(std::string_view a, std::string_view b) {
@@ -350,59 +409,6 @@ bool RegNamesEqual(std::string_view a, std::string_view b) {
     if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
   }
   return true;
-}
-
-const RegEntry* FindRegValue(const RegDocument& document, std::string_view path, std::string_view name) {
-  // Later values win, as when such a file is imported.
-  const RegEntry* found = nullptr;
-  for (const auto& section : document.Sections) {
-    if (!RegNamesEqual(section.Path, path)) continue;
-    for (const auto& entry : section.Entries) {
-      if (entry.What == RegEntry::Kind::Value && RegNamesEqual(entry.Name, name)) found = &entry;
-    }
-  }
-  return found;
-}
-
-void SetRegText(RegDocument& document, std::string_view path, const std::string& name,
-                const std::string& text) {
-  SetRegTexts(document, path, {{name, text}});
-}
-
-void SetRegTexts(RegDocument& document, std::string_view path,
-                 const std::vector<std::pair<std::string, std::string>>& values) {
-  struct Where {
-    std::size_t Section;
-    std::size_t Entry;
-  };
-  const auto lowered = [](std::string_view name) {
-    std::string out(name);
-    for (char& c : out) c = LowerAscii(c);
-    return out;
-  };
-  std::unordered_map<std::string, Where> index;
-  std::size_t target = document.Sections.size();
-  for (std::size_t s = 0; s < document.Sections.size(); ++s) {
-    const RegSection& section = document.Sections[s];
-    if (!RegNamesEqual(section.Path, path)) continue;
-    target = s;
-    for (std::size_t e = 0; e < section.Entries.size(); ++e) {
-      if (section.Entries[e].What == RegEntry::Kind::Value) index[lowered(section.Entries[e].Name)] = {s, e};
-    }
-  }
-  for (const auto& [name, text] : values) {
-    const auto [place, added] = index.try_emplace(lowered(name), Where{});
-    if (!added) {
-      RegEntry& entry = document.Sections[place->second.Section].Entries[place->second.Entry];
-      entry.Type = RegType::Text;
-      entry.Data = text;
-      continue;
-    }
-    if (target == document.Sections.size()) document.Sections.push_back({std::string(path), {}});
-    auto& entries = document.Sections[target].Entries;
-    place->second = {target, entries.size()};
-    entries.push_back({RegEntry::Kind::Value, name, RegType::Text, text});
-  }
 }
 
 }  // namespace core

@@ -113,15 +113,20 @@ std::string TextOf(const WriteSpec& row, const Settings& settings) {
 std::vector<std::string> ReadSettings(Store& store, const std::string& key, std::span<const ReadSpec> table,
                                       Settings& settings) {
   std::vector<std::string> messages;
+  StoreValues values;
+  try {
+    values = store.ReadValues(key);
+  } catch (const StoreError& error) {
+    // Every value would fail alike: all of them get their defaults, with one message.
+    messages.assign({std::string(error.what()) + "; every setting has its default"});
+    for (const ReadSpec& each : table) HoldDefault(each, settings, messages);
+    return messages;
+  }
+  messages = values.Notes();
   for (const ReadSpec& row : table) {
     std::string text;
     try {
-      text = store.ReadSetting(key, row.Name, row.Default);
-    } catch (const UnreadableStoreError& error) {
-      // Every value would fail alike: all of them get their defaults, with one message.
-      messages.assign({std::string(error.what()) + "; every setting has its default"});
-      for (const ReadSpec& each : table) HoldDefault(each, settings, messages);
-      return messages;
+      text = values.Text(row.Name, row.Default);
     } catch (const StoreError& error) {
       messages.push_back(std::string(error.what()) + "; " + DefaultUsed(row));
       HoldDefault(row, settings, messages);

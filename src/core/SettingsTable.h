@@ -40,8 +40,9 @@ struct WriteSpec {
   int Add = 0;
 };
 
-// Reads every value of the table in order. A value that does not convert gets its default and
-// the rest is still read; the messages of such values are returned (empty when all converted).
+// Reads every value of the table in order, from one reading of the store. A value that does not
+// convert gets its default and the rest is still read. Returned: what the reading passed over
+// (skipped lines), then the messages of such values; empty when all was read and converted.
 std::vector<std::string> ReadSettings(Store& store, const std::string& key, std::span<const ReadSpec> table,
                                       Settings& settings);
 // Writes every value of the table in order, in one pass. Throws StoreError when it cannot.

@@ -12,31 +12,27 @@ namespace {
 
 using namespace testing_support;
 
-// Values by lower-cased name; names listed in NotText are stored as another type.
+// Values by name; names listed in NotText are stored as another type.
 class MemoryStore final : public Store {
  public:
   std::map<std::string, std::string> Values;
   std::set<std::string> NotText;
+  std::vector<std::string> Notes;
   std::vector<std::vector<std::pair<std::string, std::string>>> Batches;
+  int Readings = 0;
 
-  std::string ReadSetting(const std::string&, const std::string& name, const std::string& defaultText) override {
-    if (NotText.contains(Lower(name))) throw StoreError("value " + name + " is not a text");
-    const auto found = Values.find(Lower(name));
-    return found == Values.end() ? defaultText : found->second;
-  }
-  void WriteSetting(const std::string& key, const std::string& name, const std::string& text) override {
-    WriteSettings(key, {{name, text}});
+  StoreValues ReadValues(const std::string&) override {
+    ++Readings;
+    StoreValues values;
+    for (const auto& [name, text] : Values) values.SetText(name, text);
+    for (const auto& name : NotText) values.SetNotText(name);
+    for (const auto& note : Notes) values.AddNote(note);
+    return values;
   }
   void WriteSettings(const std::string&, const std::vector<std::pair<std::string, std::string>>& values) override {
     Batches.push_back(values);
   }
-  void Set(const std::string& name, const std::string& text) { Values[Lower(name)] = text; }
-
- private:
-  static std::string Lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-  }
+  void Set(const std::string& name, const std::string& text) { Values[name] = text; }
 };
 
 const ReadSpec ReadTable[] = {
@@ -100,10 +96,13 @@ TEST(SettingsTableRead, BadValuesGetTheirDefaultsAndTheRestIsStillRead) {
   store.Set("Picture", "/p.bmp");
   store.Set("Military", "4");
   store.Set("Hide", "true");
-  store.NotText.insert("ontop");
+  store.NotText.insert("ONTOP");
+  store.Notes = {"The settings file has lines that could not be read"};
   Settings settings;
   const std::vector<std::string> messages = ReadSettings(store, Key, ReadTable, settings);
+  EXPECT_EQ(store.Readings, 1) << "the store is read once for the whole table";
   EXPECT_EQ(messages, (std::vector<std::string>{
+                          "The settings file has lines that could not be read",
                           "value OnTop is not a text; the default 1 is used",
                           "Backgrnd: 'notacolour' is not a valid integer value; the default clBlack is used",
                           "LEDSize: '4.5' is not a valid integer value; the default 16 is used",
@@ -118,9 +117,9 @@ TEST(SettingsTableRead, BadValuesGetTheirDefaultsAndTheRestIsStillRead) {
   EXPECT_TRUE(settings.Hide);
 }
 
-TEST(SettingsTableRead, FileThatDoesNotParseGivesEveryDefaultAndOneMessage) {
+TEST(SettingsTableRead, FileThatIsNoSettingsFileGivesEveryDefaultAndOneMessage) {
   const TempHome home;
-  WriteBytes(home.File(), "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Kestrune\\Lumatick]\n\"LEDSize\"=\"20\"\nnonsense\n");
+  WriteBytes(home.File(), "[HKEY_CURRENT_USER\\Software\\Kestrune\\Lumatick]\n\"LEDSize\"=\"20\"\n");
   FileStore store(home.Path());
   Settings settings;
   settings.LEDSize = 99;
@@ -128,11 +127,29 @@ TEST(SettingsTableRead, FileThatDoesNotParseGivesEveryDefaultAndOneMessage) {
   const std::vector<std::string> messages = ReadSettings(store, Key, ReadTable, settings);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_NE(messages[0].find(home.File()), std::string::npos) << messages[0];
-  EXPECT_NE(messages[0].find("line 4"), std::string::npos) << messages[0];
+  EXPECT_NE(messages[0].find("line 1"), std::string::npos) << messages[0];
   EXPECT_EQ(settings.LEDSize, 16);
   EXPECT_EQ(settings.OnTop, 1);
   EXPECT_EQ(settings.LedOnIn, 0x000000FFu);
   EXPECT_FALSE(settings.Hide);
+}
+
+TEST(SettingsTableRead, SkippedLinesAreToldInOneMessageAndEveryOtherValueIsRead) {
+  const TempHome home;
+  WriteBytes(home.File(), "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Kestrune\\Lumatick]\n\"LEDSize\"=\"20\"\n"
+                          "nonsense\n\"Hide\"=\"true\"\n\"OnTop\"=Asdf\n\"Backgrnd\"=\"oops\"\n");
+  FileStore store(home.Path());
+  Settings settings;
+  const std::vector<std::string> messages = ReadSettings(store, Key, ReadTable, settings);
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0], "The settings file " + home.File() +
+                             " has lines that could not be read; they were skipped and are kept as they are:\n"
+                             "line 4: not a key, a value or a comment\n"
+                             "line 6: unknown value data");
+  EXPECT_EQ(messages[1], "Backgrnd: 'oops' is not a valid integer value; the default clBlack is used");
+  EXPECT_EQ(settings.LEDSize, 20);
+  EXPECT_TRUE(settings.Hide);
+  EXPECT_EQ(settings.OnTop, 1);
 }
 
 const WriteSpec WriteTable[] = {
@@ -192,7 +209,9 @@ TEST(SettingsTableWrite, FirstWriteToAFileHasTheTableOrderAndReadsBack) {
   WriteSettings(store, Key, WriteTable, first);
   std::vector<std::string> names;
   const RegDocument document = ParseRegText(ReadBytes(home.File()));
-  for (const auto& entry : document.Sections.at(0).Entries) names.push_back(entry.Name);
+  for (const auto& line : document.Lines) {
+    if (line.What == RegLine::Kind::Value) names.push_back(line.Name);
+  }
   EXPECT_EQ(names, (std::vector<std::string>{"OnTop", "Backgrnd", "LEDOnIn", "Top", "LEDSize", "IHigh", "CHigh",
                                              "Moveable", "UpperDisplay", "Hide", "Picture", "Military"}));
   Settings second;

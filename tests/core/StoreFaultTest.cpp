@@ -18,21 +18,25 @@ namespace {
 
 using namespace testing_support;
 
-enum class Op { None, Write, Fsync, Close, Rename };
+enum class Op { None, Write, Fsync, Close, Rename, Link };
 
 // Which call fails; the fault functions are plain function pointers, so the plan is global.
 struct FaultPlan {
   Op FailingOp = Op::None;
   int FailingCall = 0;  // 0: the first call of that op
   int Error = EIO;
+  Op AlsoFailingOp = Op::None;  // a second call that fails, with the same error
+  int AlsoFailingCall = 0;
   std::size_t MaxWrite = 0;  // writes at most this many bytes a call; 0: no limit
-  int Calls[5] = {};
+  int Calls[6] = {};
 };
 FaultPlan plan;
 
 bool Fails(Op op) {
   const int call = plan.Calls[static_cast<int>(op)]++;
-  if (plan.FailingOp != op || call != plan.FailingCall) return false;
+  if ((plan.FailingOp != op || call != plan.FailingCall) && (plan.AlsoFailingOp != op || call != plan.AlsoFailingCall)) {
+    return false;
+  }
   errno = plan.Error;
   return true;
 }
@@ -50,8 +54,9 @@ int FaultyClose(int fd) {
   return fails ? -1 : 0;
 }
 int FaultyRename(const char* from, const char* to) { return Fails(Op::Rename) ? -1 : ::rename(from, to); }
+int FaultyLink(const char* from, const char* to) { return Fails(Op::Link) ? -1 : ::link(from, to); }
 
-constexpr FileOps FaultyOps{FaultyWrite, FaultyFsync, FaultyClose, FaultyRename};
+constexpr FileOps FaultyOps{FaultyWrite, FaultyFsync, FaultyClose, FaultyRename, FaultyLink};
 
 const std::vector<std::pair<std::string, std::string>> NewValues{
     {"Top", "999"}, {"Picture", std::string(5000, 'p')}, {"Hide", "true"}};
@@ -179,8 +184,7 @@ TEST_F(StoreFaults, FileThatDoesNotParseIsKeptAsideAndTheNewValuesAreWritten) {
   EXPECT_NE(message.find(home.Folder() + "/" + kept[0]), std::string::npos) << message;
   EXPECT_EQ(ReadBytes(home.Folder() + "/" + kept[0]), garbage);
   const RegDocument document = ParseRegText(ReadBytes(home.File()));
-  ASSERT_EQ(document.Sections.size(), 1u);
-  EXPECT_EQ(document.Sections[0].Entries.size(), NewValues.size());
+  EXPECT_EQ(ValuesOf(document, "HKEY_CURRENT_USER\\Software\\Kestrune\\Lumatick").size(), NewValues.size());
   EXPECT_EQ(store.ReadSetting(Key, "Top", ""), "999");
 
   // A second broken file in the same second gets a name of its own.
@@ -195,11 +199,44 @@ TEST_F(StoreFaults, FileThatDoesNotParseIsKeptAsideAndTheNewValuesAreWritten) {
 
 TEST_F(StoreFaults, FileThatDoesNotParseAndCannotBeKeptAsideIsLeftAlone) {
   WriteBytes(home.File(), "garbage");
-  plan.FailingOp = Op::Rename;
-  plan.Error = EROFS;
-  EXPECT_THROW(faulty.WriteSettings(Key, NewValues), StoreError);
+  // No second name (a file system without hard links), and no room for a copy: the new file
+  // is the first write, the copy the second.
+  plan.FailingOp = Op::Link;
+  plan.AlsoFailingOp = Op::Write;
+  plan.AlsoFailingCall = 1;
+  plan.Error = ENOSPC;
+  std::string message;
+  try {
+    FileStore(home.Path(), FaultyOps).WriteSettings(Key, NewValues);
+  } catch (const StoreError& error) {
+    message = error.what();
+  }
+  EXPECT_NE(message.find("cannot be kept aside"), std::string::npos) << message;
   EXPECT_EQ(ReadBytes(home.File()), "garbage");
   EXPECT_EQ(Names(), (std::set<std::string>{"Lumatick.reg", "Lumatick.reg.lock"}));
+
+  plan = FaultPlan{};
+  plan.FailingOp = Op::Link;
+  plan.Error = EPERM;
+  plan.MaxWrite = 3;
+  EXPECT_THROW(FileStore(home.Path(), FaultyOps).WriteSettings(Key, NewValues), StoreError);
+  const std::vector<std::string> kept = KeptNames(Names());
+  ASSERT_EQ(kept.size(), 1u) << "copied aside when it cannot be linked";
+  EXPECT_EQ(ReadBytes(home.Folder() + "/" + kept[0]), "garbage");
+  EXPECT_EQ(FileStore(home.Path()).ReadSetting(Key, "Top", ""), "999");
+}
+
+TEST_F(StoreFaults, FileThatDoesNotParseStaysInPlaceWhenTheNewFileCannotBeWritten) {
+  // A full disk: the old file must not have been moved away for nothing.
+  for (const Op op : {Op::Write, Op::Rename}) {
+    WriteBytes(home.File(), "not a settings file");
+    plan = FaultPlan{};
+    plan.FailingOp = op;
+    plan.Error = ENOSPC;
+    EXPECT_THROW(faulty.WriteSettings(Key, NewValues), StoreError);
+    EXPECT_EQ(ReadBytes(home.File()), "not a settings file");
+    EXPECT_EQ(Names(), (std::set<std::string>{"Lumatick.reg", "Lumatick.reg.lock"}));
+  }
 }
 
 TEST(StoreFaultsInPlace, FifoOrFolderWhereTheFileShouldBeIsReportedNotReplaced) {

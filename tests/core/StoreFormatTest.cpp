@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/FileStore.h"
 #include "core/RegText.h"
 #include "StoreTestSupport.h"
@@ -53,7 +55,7 @@ TEST_F(StoreFormat, NamesMatchWithoutCaseAndAWriteKeepsTheStoredSpelling) {
   EXPECT_EQ(Read("ledonin"), "clLime");
   store.WriteSetting(Key, "LEDOnIn", "clRed");
   EXPECT_EQ(ReadBytes(home.File()),
-            std::string("REGEDIT4\n\n") + Section + "\n\"LEDONIN\"=\"clRed\"\n\"Top\"=\"5\"\n\n");
+            std::string("REGEDIT4\n\n") + Section + "\n\"LEDONIN\"=\"clRed\"\n\"Top\"=\"5\"\n");
   EXPECT_EQ(Read("LedOnIn"), "clRed");
 }
 
@@ -61,7 +63,7 @@ TEST_F(StoreFormat, ExistingValuesStayInPlaceAndNewOnesFollowInWriteOrder) {
   Given(std::string("REGEDIT4\n\n") + Section + "\n\"Left\"=\"1\"\n\"Top\"=\"2\"\n");
   store.WriteSettings(Key, {{"Top", "20"}, {"Zeta", "z"}, {"Alpha", "a"}, {"LEFT", "10"}});
   EXPECT_EQ(ReadBytes(home.File()), std::string("REGEDIT4\n\n") + Section +
-                                        "\n\"Left\"=\"10\"\n\"Top\"=\"20\"\n\"Zeta\"=\"z\"\n\"Alpha\"=\"a\"\n\n");
+                                        "\n\"Left\"=\"10\"\n\"Top\"=\"20\"\n\"Zeta\"=\"z\"\n\"Alpha\"=\"a\"\n");
 }
 
 TEST_F(StoreFormat, NonAsciiPictureRoundTripsAsUtf8Bytes) {
@@ -91,8 +93,11 @@ TEST_P(StoreTrickyText, RoundTripsUnchangedAndAddsNoValue) {
     EXPECT_EQ(file.find(line), file.rfind(line)) << file;
   }
   const RegDocument document = ParseRegText(file);
-  ASSERT_EQ(document.Sections.size(), 1u);
-  EXPECT_EQ(document.Sections[0].Entries.size(), 2u);
+  EXPECT_TRUE(document.Skipped.empty());
+  EXPECT_EQ(std::count_if(document.Lines.begin(), document.Lines.end(),
+                          [](const RegLine& line) { return line.What == RegLine::Kind::Key; }),
+            1);
+  EXPECT_EQ(ValuesOf(document, "HKEY_CURRENT_USER\\Software\\Kestrune\\Lumatick").size(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -133,42 +138,36 @@ TEST_F(StoreFormat, OtherTypesAreNotTextsButAreKept) {
   store.WriteSetting(Key, "LEDSize", "20");
   EXPECT_EQ(ReadBytes(home.File()), std::string("REGEDIT4\n\n") + Section +
                                         "\n\"OnTop\"=dword:00000001\n\"Back\"=hex:01,02\n\"Multi\"=hex(7):61,00,00\n"
-                                        "\"LEDSize\"=\"20\"\n\n");
+                                        "\"LEDSize\"=\"20\"\n");
   // Writing a text over another type makes it a text.
   store.WriteSetting(Key, "onTop", "2");
   EXPECT_EQ(Read("OnTop"), "2");
 }
 
 TEST_F(StoreFormat, HandWrittenFileWithCrlfCommentsAndOtherSectionsReadsAndIsKept) {
-  Given("\xEF\xBB\xBFREGEDIT4\r\n"
-        "\r\n"
-        "; my settings\r\n"
-        "[HKEY_CURRENT_USER\\Software\\Other]\r\n"
-        "\"Top\"=\"999\"\r\n"
-        "\r\n"
-        "[hkey_current_user\\software\\kestrune\\lumatick]\r\n"
-        "; lamps\r\n"
-        "@=\"ignored\"\r\n"
-        "\"LEDSize\" = \"24\"   \r\n"
-        "\"Picture\"=hex(1):2f,74,6d,70,2f,\\\r\n"
-        "  61,2e,62,6d,70,00\r\n"
-        "\"Top\"=\"12\"\r\n");
+  const auto file = [](const std::string& top) {
+    return "\xEF\xBB\xBFREGEDIT4\r\n"
+           "\r\n"
+           "; my settings\r\n"
+           "[HKEY_CURRENT_USER\\Software\\Other]\r\n"
+           "\"Top\"=\"999\"\r\n"
+           "\r\n"
+           "[hkey_current_user\\software\\kestrune\\lumatick]\r\n"
+           "; lamps\r\n"
+           "@=\"ignored\"\r\n"
+           "\"LEDSize\" = \"24\"   \r\n"
+           "\"Picture\"=hex(1):2f,74,6d,70,2f,\\\r\n"
+           "  61,2e,62,6d,70,00\r\n"
+           "\"Top\"=\"" + top + "\"\r\n";
+  };
+  Given(file("12"));
   EXPECT_EQ(Read("LEDSize"), "24");
   EXPECT_EQ(Read("Picture"), "/tmp/a.bmp");
   EXPECT_EQ(Read("Top"), "12");
   EXPECT_EQ(Read("@"), "<default>");
   store.WriteSetting(Key, "Top", "13");
-  EXPECT_EQ(ReadBytes(home.File()),
-            "REGEDIT4\n\n"
-            "; my settings\n\n"
-            "[HKEY_CURRENT_USER\\Software\\Other]\n"
-            "\"Top\"=\"999\"\n\n"
-            "[hkey_current_user\\software\\kestrune\\lumatick]\n"
-            "; lamps\n"
-            "@=\"ignored\"\n"
-            "\"LEDSize\"=\"24\"\n"
-            "\"Picture\"=\"/tmp/a.bmp\"\n"
-            "\"Top\"=\"13\"\n\n");
+  // Only the value written changes; the rest keeps its bytes, its BOM and its CRLF.
+  EXPECT_EQ(ReadBytes(home.File()), file("13"));
 }
 
 TEST_F(StoreFormat, Version5FileReadsUtf16TextsAsUtf8) {
@@ -189,13 +188,18 @@ TEST_F(StoreFormat, Version5FileReadsUtf16TextsAsUtf8) {
   Given(wide);
   EXPECT_EQ(Read("Picture"), "B\xC3\xA4");
   store.WriteSetting(Key, "Top", "8");
-  EXPECT_EQ(ReadBytes(home.File()),
-            std::string("REGEDIT4\n\n") + Section + "\n\"Picture\"=\"B\xC3\xA4\"\n\"Top\"=\"8\"\n\n");
+  std::string expected = "\xFF\xFE";
+  for (const char c : std::string("Windows Registry Editor Version 5.00\r\n\r\n") + Section +
+                          "\r\n\"Picture\"=\"B\xE4\"\r\n\"Top\"=\"8\"\r\n") {
+    expected += c;
+    expected += '\0';
+  }
+  EXPECT_EQ(ReadBytes(home.File()), expected);
 }
 
 struct Unparseable {
   const char* Label;
-  const char* Text;
+  std::string Text;
   const char* Line;
 };
 
@@ -218,12 +222,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, StoreUnparseable,
     testing::Values(Unparseable{"NoHeader", "[HKEY_CURRENT_USER\\Software\\Kestrune\\Lumatick]\n", "line 1"},
                     Unparseable{"Garbage", "\x7F" "ELF\x02\x01", "line 1"},
-                    Unparseable{"ValueBeforeSection", "REGEDIT4\n\n\"Top\"=\"1\"\n", "line 3"},
-                    Unparseable{"OpenQuote", "REGEDIT4\n[K]\n\"Top\"=\"1\n", "line 3"},
-                    Unparseable{"BadHex", "REGEDIT4\n[K]\n\"Top\"=hex(1):4g,00\n", "line 3"},
-                    Unparseable{"UnknownType", "REGEDIT4\n[K]\n\"Top\"=qword:1\n", "line 3"},
-                    Unparseable{"StrayLine", "REGEDIT4\n[K]\n\"a\"=\"b\"\nTop=1\n", "line 4"},
-                    Unparseable{"OpenSection", "REGEDIT4\n[K\n", "line 2"}),
+                    Unparseable{"CommentBeforeHeader", "; settings\nREGEDIT4\n", "line 1"},
+                    Unparseable{"ZeroBytes", std::string("REGEDIT4\n[K]\n\"Top\"=\"1\"\n\0\0\0\0", 27), "line 4"},
+                    Unparseable{"Utf16ZeroUnits", std::string("\xFF\xFER\0E\0\n\0\0\0", 10), "line 2"}),
     [](const auto& test) { return std::string(test.param.Label); });
 
 TEST(StoreRegText, EmptyOrBlankTextIsAnEmptyDocument) {
@@ -234,7 +235,7 @@ TEST(StoreRegText, EmptyOrBlankTextIsAnEmptyDocument) {
 
 TEST(StoreRegText, LaterDuplicateWinsAsOnImport) {
   const RegDocument document = ParseRegText("REGEDIT4\n[K]\n\"a\"=\"1\"\n[k]\n\"A\"=\"2\"\n");
-  const RegEntry* entry = FindRegValue(document, "K", "a");
+  const RegLine* entry = FindRegValue(document, "K", "a");
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->Data, "2");
 }
@@ -247,7 +248,20 @@ TEST(StoreRegText, WrittenDocumentParsesToTheSameValues) {
            "REGEDIT4\n[a]b]\n\"n\\\"\"=-\n\"m\"=dword:1\n[-K]\n",
        }) {
     const RegDocument document = ParseRegText(text);
-    EXPECT_EQ(ParseRegText(WriteRegText(document)), document) << text;
+    const std::string written = WriteRegText(document);
+    const RegDocument again = ParseRegText(written);
+    EXPECT_EQ(WriteRegText(again), written) << text;
+    EXPECT_EQ(again.Skipped, document.Skipped) << text;
+    for (const char* path : {"K", "a]b"}) {
+      const RegValues before = ValuesOf(document, path);
+      const RegValues after = ValuesOf(again, path);
+      ASSERT_EQ(after.size(), before.size()) << text;
+      for (const auto& [name, line] : before) {
+        ASSERT_TRUE(after.contains(name)) << text;
+        EXPECT_EQ(after.at(name)->Data, line->Data) << text;
+        EXPECT_EQ(after.at(name)->Type, line->Type) << text;
+      }
+    }
   }
 }
 

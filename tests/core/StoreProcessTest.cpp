@@ -41,8 +41,9 @@ int WaitFor(pid_t pid) {
 std::vector<std::pair<std::string, int>> TagsByPrefix(const TempHome& home) {
   const RegDocument document = ParseRegText(ReadBytes(home.File()));
   std::vector<std::pair<std::string, int>> runs;
-  for (const auto& section : document.Sections) {
-    for (const auto& entry : section.Entries) {
+  for (const auto& entry : document.Lines) {
+    if (entry.What != RegLine::Kind::Value) continue;
+    {
       const std::size_t digits = entry.Name.find_first_of("0123456789");
       const std::size_t colon = entry.Data.find(':');
       std::string tag = entry.Data.substr(0, colon);
