@@ -77,7 +77,12 @@ bool OpenHelp(const std::string& htmlPath, const std::string& anchor) {
   if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
 
   std::string url = "file://" + PercentEncode(path, true);
-  if (!anchor.empty()) url += "#" + PercentEncode(anchor, false);
+  if (!anchor.empty()) {
+    // Appended in two steps: "#" + string makes GCC 12 report a false -Wrestrict overlap in
+    // the inlined insert at -O2 (a known GCC 12 bug).
+    url += '#';
+    url += PercentEncode(anchor, false);
+  }
   std::string program = "xdg-open";
   std::vector<char*> argv{program.data(), url.data(), nullptr};
   pid_t pid = 0;

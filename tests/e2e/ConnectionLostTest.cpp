@@ -16,7 +16,10 @@ namespace {
 // A private X server of its own, so that killing it leaves the test run's display alone.
 class PrivateServer {
  public:
-  PrivateServer() : display_(":" + std::to_string(200 + getpid() % 100)) {
+  PrivateServer() {
+    // Appended, not ":" + string: that makes GCC 12 report a false -Wrestrict overlap at -O2.
+    display_ = ":";
+    display_ += std::to_string(200 + getpid() % 100);
     pid_ = fork();
     if (pid_ == 0) {
       execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp", nullptr);
