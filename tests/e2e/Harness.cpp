@@ -444,17 +444,32 @@ void KillAndReap(pid_t& pid) {
 
 }  // namespace
 
-PrivateServer::PrivateServer() : display_(":" + std::to_string(200 + getpid() % 100)) {
+PrivateServer::PrivateServer() {
+  // The server picks a free display and writes its number to the pipe once it listens.
+  int ready[2];
+  if (pipe(ready) != 0) return;
   pid_ = fork();
   if (pid_ == 0) {
-    execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp", nullptr);
+    close(ready[0]);
+    std::string fd = std::to_string(ready[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp", nullptr);
     _exit(127);
+  }
+  close(ready[1]);
+  std::string number;
+  char c;
+  while (read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+  close(ready[0]);
+  if (!number.empty()) {
+    display_ = ":";
+    display_ += number;
   }
 }
 
 PrivateServer::~PrivateServer() { Kill(); }
 
 bool PrivateServer::WaitReady() const {
+  if (display_.empty()) return false;
   return Desktop::WaitUntil([&] {
     std::string probe = "xdpyinfo -display " + display_ + " >/dev/null 2>&1";
     return std::system(probe.c_str()) == 0;
