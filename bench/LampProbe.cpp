@@ -30,10 +30,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -172,52 +170,32 @@ class Screen {
   // Viewable client windows of the class, with their instance names.
   std::vector<std::pair<Window, std::string>> Windows(const std::string& className) const {
     std::vector<std::pair<Window, std::string>> found;
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display_, DefaultRootWindow(display_), clientList_, 0, 4096, False, XA_WINDOW, &type,
-                           &format, &count, &after, &data) != Success || !data)
-      return found;
-    const Window* list = reinterpret_cast<const Window*>(data);
-    for (unsigned long i = 0; i < count; ++i) {
+    for (Window window : ClientList()) {
       XClassHint hint{};
-      if (!XGetClassHint(display_, list[i], &hint)) continue;
+      if (!XGetClassHint(display_, window, &hint)) continue;
       const bool match = hint.res_class && className == hint.res_class;
       std::string instance = hint.res_name ? hint.res_name : "";
       if (hint.res_name) XFree(hint.res_name);
       if (hint.res_class) XFree(hint.res_class);
-      XWindowAttributes attributes{};
-      if (match && XGetWindowAttributes(display_, list[i], &attributes) && attributes.map_state == IsViewable)
-        found.emplace_back(list[i], instance);
+      if (match && Viewable(window)) found.emplace_back(window, instance);
     }
-    XFree(data);
     return found;
   }
 
   // Viewable client windows whose _NET_WM_PID is `pid`.
   std::vector<Window> WindowsOf(pid_t pid) const {
     std::vector<Window> found;
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display_, DefaultRootWindow(display_), clientList_, 0, 4096, False, XA_WINDOW, &type,
-                           &format, &count, &after, &data) != Success || !data)
-      return found;
-    const Window* list = reinterpret_cast<const Window*>(data);
-    for (unsigned long i = 0; i < count; ++i) {
-      unsigned char* pidData = nullptr;
-      unsigned long pids = 0;
-      const bool known = XGetWindowProperty(display_, list[i], pidAtom_, 0, 1, False, XA_CARDINAL, &type, &format,
-                                            &pids, &after, &pidData) == Success && pidData && pids == 1;
-      const bool ours = known && static_cast<pid_t>(*reinterpret_cast<const unsigned long*>(pidData)) == pid;
-      if (pidData) XFree(pidData);
-      XWindowAttributes attributes{};
-      if (ours && XGetWindowAttributes(display_, list[i], &attributes) && attributes.map_state == IsViewable)
-        found.push_back(list[i]);
+    for (Window window : ClientList()) {
+      Atom type = 0;
+      int format = 0;
+      unsigned long count = 0, after = 0;
+      unsigned char* data = nullptr;
+      const bool known = XGetWindowProperty(display_, window, pidAtom_, 0, 1, False, XA_CARDINAL, &type, &format,
+                                            &count, &after, &data) == Success && data && count == 1;
+      const bool ours = known && static_cast<pid_t>(*reinterpret_cast<const unsigned long*>(data)) == pid;
+      if (data) XFree(data);
+      if (ours && Viewable(window)) found.push_back(window);
     }
-    XFree(data);
     return found;
   }
 
@@ -235,6 +213,25 @@ class Screen {
   }
 
  private:
+  std::vector<Window> ClientList() const {
+    std::vector<Window> windows;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display_, DefaultRootWindow(display_), clientList_, 0, 4096, False, XA_WINDOW, &type,
+                           &format, &count, &after, &data) != Success || !data)
+      return windows;
+    const Window* list = reinterpret_cast<const Window*>(data);
+    windows.assign(list, list + count);
+    XFree(data);
+    return windows;
+  }
+  bool Viewable(Window window) const {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display_, window, &attributes) && attributes.map_state == IsViewable;
+  }
+
   Display* display_;
   Atom clientList_, pidAtom_;
 };

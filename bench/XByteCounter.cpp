@@ -73,7 +73,6 @@ XByteCounter::XByteCounter() {
     const bool written = write(lockFd, pid, static_cast<std::size_t>(size)) == size;
     close(lockFd);
     socklen_t length = 0;
-    PathAddress(number, &length);
     char path[64];
     std::snprintf(path, sizeof path, "/tmp/.X11-unix/X%d", number);
     struct stat existing{};
