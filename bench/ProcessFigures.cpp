@@ -50,6 +50,7 @@ MemoryFigures MemoryOf(pid_t pid) {
   const long clean = KbField(base + "/smaps_rollup", "Private_Clean");
   const long dirty = KbField(base + "/smaps_rollup", "Private_Dirty");
   if (clean >= 0 && dirty >= 0) figures.PrivateKb = clean + dirty;
+  figures.DirtyKb = dirty;
   return figures;
 }
 

@@ -16,6 +16,8 @@ struct MemoryFigures {
   long ResidentKb = -1;  // VmRSS
   long PssKb = -1;       // proportional set size (smaps_rollup)
   long PrivateKb = -1;   // private clean + dirty (smaps_rollup)
+  long DirtyKb = -1;     // private dirty: heap and written data; the clean part is library pages
+                         // that no other process maps at the moment, so it depends on what else runs
 };
 
 SchedulerTotals SchedulerOf(pid_t pid);
