@@ -292,6 +292,15 @@ class Capture {
 
 // ---------------------------------------------------------------- the process
 
+// A probe stopped from outside stops its program and gives back its relay's display.
+volatile sig_atomic_t launchedPid = 0;
+char claimedLock[64] = "";
+void StopOnSignal(int signal) {
+  if (launchedPid > 0) kill(static_cast<pid_t>(launchedPid), SIGTERM);
+  if (claimedLock[0]) unlink(claimedLock);
+  _exit(128 + signal);
+}
+
 struct Child {
   pid_t Pid = -1;
   double Started = 0;
@@ -308,6 +317,7 @@ Child Launch(char** command, const std::string& display = "") {
     std::perror(command[0]);
     _exit(127);
   }
+  launchedPid = child.Pid;
   return child;
 }
 
@@ -476,7 +486,10 @@ double OpenAndCloseOptions(const Screen& screen, const Target& target, const Chi
 int RunStart(const Target& target, const StartRun& run, char** command) {
   Screen screen;
   std::unique_ptr<bench::XByteCounter> counter;
-  if (run.Bytes) counter = std::make_unique<bench::XByteCounter>();
+  if (run.Bytes) {
+    counter = std::make_unique<bench::XByteCounter>();
+    std::snprintf(claimedLock, sizeof claimedLock, "%s", counter->LockFile().c_str());
+  }
   if (run.Phase >= 0) AwaitPhase(run.Phase);
   Child child = Launch(command, counter ? counter->DisplayName() : "");
   const double phase = Realtime();
@@ -693,6 +706,9 @@ int Usage() {
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
+  struct sigaction stop{};
+  stop.sa_handler = StopOnSignal;
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &stop, nullptr);
   if (argc < 4) return Usage();
   const std::string mode = argv[1];
   StartRun start;

@@ -21,6 +21,8 @@ class XByteCounter {
   std::string DisplayName() const { return ":" + std::to_string(number_); }
   std::uint64_t BytesToServer() const { return toServer_.load(); }
   std::uint64_t BytesToClients() const { return toClients_.load(); }
+  // The display's lock file, removed by the destructor.
+  const std::string& LockFile() const { return lockFile_; }
 
  private:
   void Relay();
