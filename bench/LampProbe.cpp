@@ -1,10 +1,15 @@
 // Starts a clock under the X server of $DISPLAY and watches its window from outside, as a user
 // would see it:
-//   lamp-probe start PROGRAM [--hold S] [--settle S] -- COMMAND...
-//     exec to window mapped, to first change, to first complete face; then CPU time over a
-//     steady run of S seconds (after settling) and peak resident memory.
-//   lamp-probe lag PROGRAM --seconds S -- COMMAND...
-//     lag from the wall-clock second to the seconds lamps (or text) changing on screen.
+//   lamp-probe start PROGRAM [--hold S] [--settle S] [--phase F] [--window S] [--bytes 1]
+//                    [--options 1] -- COMMAND...
+//     exec to window mapped, to first change, to first complete face (exec at fraction F of a
+//     wall-clock second); then over a steady run of S seconds after settling: CPU time,
+//     wake-ups, bytes sent to the X server (--bytes: through a counting relay), also per window
+//     of S seconds; memory at idle (peak, resident, PSS, private); with --options, resident
+//     memory after the options window was opened by a right click (xdotool) and closed.
+//   lamp-probe lag PROGRAM --seconds S [--window S] -- COMMAND...
+//     lag from the wall-clock second to the seconds lamps (or text) changing on screen, also
+//     the median and 99th percentile per window of S seconds.
 // PROGRAM is Lumatick, Lumatick2, Lumatick3 (lamps decoded with the programs' own layout and
 // default settings), xclock (analog) or xclock-digital. Prints one line of key=value figures.
 #include <X11/Xatom.h>
@@ -25,13 +30,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "ProcessFigures.h"
+#include "XByteCounter.h"
 #include "core/ColorText.h"
 #include "core/NumberText.h"
 #include "core/TimeEncoding.h"
@@ -165,30 +170,68 @@ class Screen {
   // Viewable client windows of the class, with their instance names.
   std::vector<std::pair<Window, std::string>> Windows(const std::string& className) const {
     std::vector<std::pair<Window, std::string>> found;
+    for (Window window : ClientList()) {
+      XClassHint hint{};
+      if (!XGetClassHint(display_, window, &hint)) continue;
+      const bool match = hint.res_class && className == hint.res_class;
+      std::string instance = hint.res_name ? hint.res_name : "";
+      if (hint.res_name) XFree(hint.res_name);
+      if (hint.res_class) XFree(hint.res_class);
+      if (match && Viewable(window)) found.emplace_back(window, instance);
+    }
+    return found;
+  }
+
+  // Viewable client windows whose _NET_WM_PID is `pid`.
+  std::vector<Window> WindowsOf(pid_t pid) const {
+    std::vector<Window> found;
+    for (Window window : ClientList()) {
+      Atom type = 0;
+      int format = 0;
+      unsigned long count = 0, after = 0;
+      unsigned char* data = nullptr;
+      const bool known = XGetWindowProperty(display_, window, pidAtom_, 0, 1, False, XA_CARDINAL, &type, &format,
+                                            &count, &after, &data) == Success && data && count == 1;
+      const bool ours = known && static_cast<pid_t>(*reinterpret_cast<const unsigned long*>(data)) == pid;
+      if (data) XFree(data);
+      if (ours && Viewable(window)) found.push_back(window);
+    }
+    return found;
+  }
+
+  // Asks the window to close, as its frame's close button does.
+  void Close(Window window) const {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, window, False, NoEventMask, &event);
+    XSync(display_, False);
+  }
+
+ private:
+  std::vector<Window> ClientList() const {
+    std::vector<Window> windows;
     Atom type = 0;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     if (XGetWindowProperty(display_, DefaultRootWindow(display_), clientList_, 0, 4096, False, XA_WINDOW, &type,
                            &format, &count, &after, &data) != Success || !data)
-      return found;
+      return windows;
     const Window* list = reinterpret_cast<const Window*>(data);
-    for (unsigned long i = 0; i < count; ++i) {
-      XClassHint hint{};
-      if (!XGetClassHint(display_, list[i], &hint)) continue;
-      const bool match = hint.res_class && className == hint.res_class;
-      std::string instance = hint.res_name ? hint.res_name : "";
-      if (hint.res_name) XFree(hint.res_name);
-      if (hint.res_class) XFree(hint.res_class);
-      XWindowAttributes attributes{};
-      if (match && XGetWindowAttributes(display_, list[i], &attributes) && attributes.map_state == IsViewable)
-        found.emplace_back(list[i], instance);
-    }
+    windows.assign(list, list + count);
     XFree(data);
-    return found;
+    return windows;
+  }
+  bool Viewable(Window window) const {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display_, window, &attributes) && attributes.map_state == IsViewable;
   }
 
- private:
   Display* display_;
   Atom clientList_, pidAtom_;
 };
@@ -249,20 +292,32 @@ class Capture {
 
 // ---------------------------------------------------------------- the process
 
+// A probe stopped from outside stops its program and gives back its relay's display.
+volatile sig_atomic_t launchedPid = 0;
+char claimedLock[64] = "";
+void StopOnSignal(int signal) {
+  if (launchedPid > 0) kill(static_cast<pid_t>(launchedPid), SIGTERM);
+  if (claimedLock[0]) unlink(claimedLock);
+  _exit(128 + signal);
+}
+
 struct Child {
   pid_t Pid = -1;
   double Started = 0;
 };
 
-Child Launch(char** command) {
+// `display`, when given, replaces $DISPLAY for the program.
+Child Launch(char** command, const std::string& display = "") {
   Child child;
   child.Started = Monotonic();
   child.Pid = fork();
   if (child.Pid == 0) {
+    if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
     execvp(command[0], command);
     std::perror(command[0]);
     _exit(127);
   }
+  launchedPid = child.Pid;
   return child;
 }
 
@@ -276,20 +331,38 @@ void Stop(const Child& child) {
   waitpid(child.Pid, nullptr, 0);
 }
 
-// CPU time of the process so far (user + system, all threads), from the scheduler.
-double CpuSeconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
-  double runNs = 0;
-  in >> runNs;
-  return runNs * 1e-9;
+// Runs a command to its end; its status.
+int RunToEnd(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execvp(argv[0], argv.data());
+    std::perror(argv[0]);
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
 }
 
-long PeakKb(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-  return -1;
+// Sleeps until the wall clock is `phase` (0..1) into a second.
+void AwaitPhase(double phase) {
+  const double now = Realtime();
+  double wait = phase - (now - std::floor(now));
+  if (wait < 0) wait += 1;
+  SleepSeconds(wait);
+}
+
+std::string Joined(const std::vector<double>& values, const char* format) {
+  std::string text;
+  char number[32];
+  for (double value : values) {
+    std::snprintf(number, sizeof number, format, value);
+    text += (text.empty() ? "" : ",") + std::string(number);
+  }
+  return text.empty() ? "nan" : text;
 }
 
 // The program's windows in the order of target.Instances, once all are viewable.
@@ -373,9 +446,53 @@ std::optional<std::vector<Window>> AwaitWindows(const Screen& screen, const Targ
   return std::nullopt;
 }
 
-int RunStart(const Target& target, double hold, double settle, char** command) {
+struct StartRun {
+  double Hold = 5, Settle = 3;
+  double Phase = -1;   // fraction of a second to exec at; negative: at once
+  double Window = 0;   // seconds per window of the steady figures; 0: the whole run only
+  bool Bytes = false;  // count the bytes to the X server through a relay
+  bool Options = false;
+};
+
+// Opens the options window with a right click on the first lamp and closes it again: the
+// milliseconds until it showed, or NaN when it did not show.
+double OpenAndCloseOptions(const Screen& screen, const Target& target, const Child& child,
+                           const std::vector<Window>& windows) {
+  const std::vector<Window> before = screen.WindowsOf(child.Pid);
+  const Lamp& lamp = target.Lamps.front();
+  const double clicked = Monotonic();
+  if (RunToEnd({"xdotool", "mousemove", "--window", std::to_string(windows[static_cast<std::size_t>(lamp.Window)]),
+                std::to_string(lamp.X), std::to_string(lamp.Y), "click", "3"}) != 0)
+    return NAN;
+  Window options = 0;
+  while (!options && Monotonic() - clicked < 5) {
+    for (Window window : screen.WindowsOf(child.Pid))
+      if (std::find(before.begin(), before.end(), window) == before.end()) options = window;
+    SleepSeconds(0.002);
+  }
+  if (!options) return NAN;
+  const double shown = (Monotonic() - clicked) * 1000;
+  SleepSeconds(0.5);  // drawn, focused
+  screen.Close(options);
+  const double closing = Monotonic();
+  while (Monotonic() - closing < 3) {
+    const std::vector<Window> now = screen.WindowsOf(child.Pid);
+    if (std::find(now.begin(), now.end(), options) == now.end()) break;
+    SleepSeconds(0.01);
+  }
+  return shown;
+}
+
+int RunStart(const Target& target, const StartRun& run, char** command) {
   Screen screen;
-  Child child = Launch(command);
+  std::unique_ptr<bench::XByteCounter> counter;
+  if (run.Bytes) {
+    counter = std::make_unique<bench::XByteCounter>();
+    std::snprintf(claimedLock, sizeof claimedLock, "%s", counter->LockFile().c_str());
+  }
+  if (run.Phase >= 0) AwaitPhase(run.Phase);
+  Child child = Launch(command, counter ? counter->DisplayName() : "");
+  const double phase = Realtime();
   double mapped = 0;
   auto windows = AwaitWindows(screen, target, child, 10, &mapped);
   if (!windows) {
@@ -416,22 +533,59 @@ int RunStart(const Target& target, double hold, double settle, char** command) {
     SleepSeconds(0.0005);
   }
   captures.clear();
-  SleepSeconds(child.Started + settle - Monotonic());
-  const double cpuStart = CpuSeconds(child.Pid);
+  SleepSeconds(child.Started + run.Settle - Monotonic());
+  // The steady run, window by window.
+  const auto bytes = [&] { return counter ? static_cast<double>(counter->BytesToServer()) : NAN; };
+  const bench::SchedulerTotals begin = bench::SchedulerOf(child.Pid);
+  const double firstBytes = bytes();
   const double steadyStart = Monotonic();
-  SleepSeconds(hold);
-  const double cpuEnd = CpuSeconds(child.Pid);
+  std::vector<double> windowCpu, windowWakeups, windowBytes;
+  bench::SchedulerTotals previous = begin;
+  double previousBytes = firstBytes;
+  const double window = run.Window > 0 ? run.Window : run.Hold;
+  for (int k = 1; steadyStart + k * window <= steadyStart + run.Hold + 1e-6; ++k) {
+    SleepSeconds(steadyStart + k * window - Monotonic());
+    const bench::SchedulerTotals now = bench::SchedulerOf(child.Pid);
+    const double nowBytes = bytes();
+    windowCpu.push_back((now.CpuSeconds - previous.CpuSeconds) * 1000);
+    windowWakeups.push_back(static_cast<double>(now.RunCount - previous.RunCount) / window);
+    windowBytes.push_back((nowBytes - previousBytes) * 60 / window);
+    previous = now;
+    previousBytes = nowBytes;
+  }
+  SleepSeconds(steadyStart + run.Hold - Monotonic());
+  const bench::SchedulerTotals end = bench::SchedulerOf(child.Pid);
+  const double lastBytes = bytes();
   const double steady = Monotonic() - steadyStart;
-  const long peak = PeakKb(child.Pid);
+  const bench::MemoryFigures idle = bench::MemoryOf(child.Pid);
+  double optionsMs = NAN;
+  bench::MemoryFigures afterOptions;
+  if (run.Options) {
+    if (target.Table) optionsMs = OpenAndCloseOptions(screen, target, child, *windows);
+    else SleepSeconds(0.6);  // xclock has none: measured after the same time
+    SleepSeconds(1);
+    afterOptions = bench::MemoryOf(child.Pid);
+  }
   Stop(child);
   auto ms = [&](double at) { return std::isnan(at) ? NAN : (at - child.Started) * 1000; };
-  std::printf("program=%s map_ms=%.1f first_change_ms=%.1f face_ms=%.1f cpu_ms=%.2f steady_s=%.1f cpu_total_ms=%.2f hwm_kb=%ld\n",
-              target.Name.c_str(), ms(mapped), ms(firstChange), ms(complete), (cpuEnd - cpuStart) * 1000, steady,
-              cpuEnd * 1000, peak);
+  std::printf("program=%s phase_ms=%.0f map_ms=%.1f first_change_ms=%.1f face_ms=%.1f steady_s=%.1f cpu_ms=%.2f "
+              "wakeups_per_s=%.3f x_bytes_per_min=%.0f hwm_kb=%ld rss_kb=%ld pss_kb=%ld private_kb=%ld private_dirty_kb=%ld "
+              "cpu_total_ms=%.2f",
+              target.Name.c_str(), (phase - std::floor(phase)) * 1000, ms(mapped), ms(firstChange), ms(complete), steady,
+              (end.CpuSeconds - begin.CpuSeconds) * 1000, static_cast<double>(end.RunCount - begin.RunCount) / steady,
+              (lastBytes - firstBytes) * 60 / steady, idle.PeakKb, idle.ResidentKb, idle.PssKb, idle.PrivateKb, idle.DirtyKb,
+              end.CpuSeconds * 1000);
+  if (run.Window > 0)
+    std::printf(" win_cpu_ms=%s win_wakeups_per_s=%s win_x_bytes_per_min=%s", Joined(windowCpu, "%.2f").c_str(),
+                Joined(windowWakeups, "%.3f").c_str(), Joined(windowBytes, "%.0f").c_str());
+  if (run.Options)
+    std::printf(" options_shown_ms=%.0f options_rss_kb=%ld options_hwm_kb=%ld options_pss_kb=%ld", optionsMs,
+                afterOptions.ResidentKb, afterOptions.PeakKb, afterOptions.PssKb);
+  std::printf("\n");
   return 0;
 }
 
-int RunLag(const Target& target, double seconds, char** command) {
+int RunLag(const Target& target, double seconds, double window, char** command) {
   Screen screen;
   Child child = Launch(command);
   auto windows = AwaitWindows(screen, target, child, 10, nullptr);
@@ -462,7 +616,7 @@ int RunLag(const Target& target, double seconds, char** command) {
     captures = WholeWindows(screen.X(), *windows);
   }
   Capture& capture = *captures[watched];
-  std::vector<double> lags;
+  std::vector<double> lags, lagTimes;
   long skipped = 0, doubled = 0, wrong = 0, samples = 0;
   std::optional<long> lastSecond;
   std::optional<long> lastShown;
@@ -472,6 +626,7 @@ int RunLag(const Target& target, double seconds, char** command) {
   auto closeBurst = [&]() {
     const long second = static_cast<long>(std::floor(burstStart));
     lags.push_back((burstStart - static_cast<double>(second)) * 1000);
+    lagTimes.push_back(burstStart);
     if (lastSecond) {
       if (second == *lastSecond) ++doubled;
       else if (second > *lastSecond + 1) skipped += second - *lastSecond - 1;
@@ -506,18 +661,44 @@ int RunLag(const Target& target, double seconds, char** command) {
   if (!std::isnan(burstStart)) closeBurst();
   captures.clear();
   Stop(child);
+  // Median and 99th percentile of each whole window.
+  std::vector<double> windowMedians, windowP99s;
+  if (window > 0 && !lagTimes.empty()) {
+    const double from = lagTimes.front();
+    std::vector<double> part;
+    int index = 0;
+    for (std::size_t i = 0; i <= lags.size(); ++i) {
+      const bool ends = i == lags.size() || lagTimes[i] >= from + (index + 1) * window;
+      if (ends && i < lags.size()) {
+        windowMedians.push_back(Percentile(part, 0.5));
+        windowP99s.push_back(Percentile(part, 0.99));
+        part.clear();
+        ++index;
+      }
+      if (i < lags.size()) part.push_back(lags[i]);
+    }
+    if (part.size() * 2 >= static_cast<std::size_t>(window)) {  // a last window at least half full
+      windowMedians.push_back(Percentile(part, 0.5));
+      windowP99s.push_back(Percentile(part, 0.99));
+    }
+  }
   std::printf("program=%s changes=%zu lag_median_ms=%.2f lag_p99_ms=%.2f lag_max_ms=%.2f skipped=%ld doubled=%ld "
-              "wrong=%ld samples_per_s=%.0f\n",
+              "wrong=%ld samples_per_s=%.0f",
               target.Name.c_str(), lags.size(), Percentile(lags, 0.5), Percentile(lags, 0.99),
               lags.empty() ? NAN : *std::max_element(lags.begin(), lags.end()), skipped, doubled, wrong,
               static_cast<double>(samples) / seconds);
+  if (window > 0)
+    std::printf(" win_lag_median_ms=%s win_lag_p99_ms=%s", Joined(windowMedians, "%.2f").c_str(),
+                Joined(windowP99s, "%.2f").c_str());
+  std::printf("\n");
   return 0;
 }
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: lamp-probe start PROGRAM [--hold S] [--settle S] -- COMMAND...\n"
-               "       lamp-probe lag PROGRAM [--seconds S] -- COMMAND...\n");
+               "usage: lamp-probe start PROGRAM [--hold S] [--settle S] [--phase F] [--window S] [--bytes 1]\n"
+               "                        [--options 1] -- COMMAND...\n"
+               "       lamp-probe lag PROGRAM [--seconds S] [--window S] -- COMMAND...\n");
   return 2;
 }
 
@@ -525,23 +706,32 @@ int Usage() {
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
+  struct sigaction stop{};
+  stop.sa_handler = StopOnSignal;
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &stop, nullptr);
   if (argc < 4) return Usage();
   const std::string mode = argv[1];
-  double hold = 5, settle = 3, seconds = 20;
+  StartRun start;
+  double seconds = 20, window = 0;
   int at = 3;
   for (; at < argc && std::strcmp(argv[at], "--") != 0; at += 2) {
     if (at + 1 >= argc) return Usage();
     const double value = std::atof(argv[at + 1]);
-    if (std::strcmp(argv[at], "--hold") == 0) hold = value;
-    else if (std::strcmp(argv[at], "--settle") == 0) settle = value;
+    if (std::strcmp(argv[at], "--hold") == 0) start.Hold = value;
+    else if (std::strcmp(argv[at], "--settle") == 0) start.Settle = value;
+    else if (std::strcmp(argv[at], "--phase") == 0) start.Phase = value - std::floor(value);
+    else if (std::strcmp(argv[at], "--window") == 0) window = value;
+    else if (std::strcmp(argv[at], "--bytes") == 0) start.Bytes = value != 0;
+    else if (std::strcmp(argv[at], "--options") == 0) start.Options = value != 0;
     else if (std::strcmp(argv[at], "--seconds") == 0) seconds = value;
     else return Usage();
   }
   if (at + 1 >= argc) return Usage();
+  start.Window = window;
   try {
     const Target target = MakeTarget(argv[2]);
-    if (mode == "start") return RunStart(target, hold, settle, argv + at + 1);
-    if (mode == "lag") return RunLag(target, seconds, argv + at + 1);
+    if (mode == "start") return RunStart(target, start, argv + at + 1);
+    if (mode == "lag") return RunLag(target, seconds, window, argv + at + 1);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "lamp-probe: %s\n", error.what());
     return 1;
