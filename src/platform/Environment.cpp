@@ -61,10 +61,7 @@ std::optional<int> StartHelpViewer(const std::string& htmlPath, const std::strin
 
   std::string url = "file://" + PercentEncode(path, true);
   if (!anchor.empty()) {
-    // Appended in two steps: "#" + string makes GCC 12 report a false -Wrestrict overlap in
-    // the inlined insert at -O2 (a known GCC 12 bug).
-    url += '#';
-    url += PercentEncode(anchor, false);
+    url += "#" + PercentEncode(anchor, false);
   }
   std::string program = "xdg-open";
   std::vector<char*> argv{program.data(), url.data(), nullptr};
