@@ -126,6 +126,10 @@ std::unique_ptr<Process> Process::Launch(const std::string& program, const Confi
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
+    if (options.ErrorFile) {
+      int error = open(options.ErrorFile->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+      if (error < 0 || dup2(error, 2) < 0) _exit(126);
+    }
     execve(path.c_str(), argv.data(), envp.data());
     _exit(127);
   }
@@ -162,6 +166,11 @@ std::optional<int> Process::WaitExit(Millis timeout) {
 
 Desktop::Desktop() : display_(XOpenDisplay(nullptr)) {
   if (!display_) throw std::runtime_error("no X display (run the tests through scripts/with-xserver)");
+  XSetErrorHandler(IgnoreXError);
+}
+
+Desktop::Desktop(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
+  if (!display_) throw std::runtime_error("cannot open the display " + display);
   XSetErrorHandler(IgnoreXError);
 }
 
