@@ -109,7 +109,10 @@ std::unique_ptr<Process> Process::Launch(const std::string& program, const Confi
       if (text.rfind(extra.substr(0, extra.find('=') + 1), 0) == 0) text.clear();
     if (!text.empty()) environment.push_back(text);
   }
-  environment.push_back("XDG_CONFIG_HOME=" + config.Path());
+  // The config home's, unless the options name another.
+  bool ownConfigHome = false;
+  for (const auto& extra : options.Environment) ownConfigHome |= extra.rfind("XDG_CONFIG_HOME=", 0) == 0;
+  if (!ownConfigHome) environment.push_back("XDG_CONFIG_HOME=" + config.Path());
   if (options.FakeTime) {
     environment.push_back(std::string("LD_PRELOAD=") + FakeTimeLibrary);
     environment.push_back("FAKETIME=@" + *options.FakeTime);  // '@': start there, then run on

@@ -302,5 +302,74 @@ TEST(ProgramFiles, NothingIsWrittenButTheSettingsFileAndItsLock) {
   }
 }
 
+TEST(MessageBoxes, ABoxIsAtMostTwoThirdsOfTheScreenWideAndWhollyOnTheScreen) {
+  // A long path in one box, and a box of many lines: each skipped line is listed.
+  Desktop desktop;
+  const Box screen = desktop.ScreenBox();
+  std::string manyLines;
+  for (int i = 0; i < 150; ++i) manyLines += "\"Value" + std::to_string(i) + "\"=Asdf\r\n";
+  const std::string deep = "/a-folder-with-a-rather-long-name-that-goes-on-and-on/and-another-one-of-those-too";
+  struct Case {
+    std::string folder;  // below the config home
+    std::string lines;
+  } cases[] = {{deep + deep + deep + deep, SkippedLine}, {"", manyLines}};
+  for (const Case& c : cases) {
+    ConfigHome config;
+    ConfigHome home;
+    const std::string place = config.Path() + c.folder;
+    fs::create_directories(place + "/Kestrune");
+    std::ofstream(place + "/Kestrune/Lumatick.reg", std::ios::binary) << StoreWith("Lumatick", c.lines);
+    LaunchOptions options;
+    options.Environment.push_back("XDG_CONFIG_HOME=" + place);
+    auto process = Process::Launch("Lumatick", config, options);
+    std::optional<Window> box = WaitForMessageBox(desktop, *process, "Lumatick");
+    ASSERT_TRUE(box);
+    Box shown;
+    // The window manager places it a moment after it maps.
+    EXPECT_TRUE(Desktop::WaitUntil([&] {
+      shown = desktop.Geometry(*box);
+      return shown.Left >= 0 && shown.Top >= 0 && shown.Left + shown.Width <= screen.Width &&
+             shown.Top + shown.Height <= screen.Height;
+    })) << shown.Left << "," << shown.Top << " " << shown.Width << "x" << shown.Height;
+    EXPECT_LE(shown.Width, screen.Width * 2 / 3);
+    EXPECT_GT(shown.Height, 40);
+    desktop.Close(*box);
+    process->Signal(SIGTERM);
+    EXPECT_EQ(process->WaitExit(), 0);
+  }
+}
+
+TEST(MessageBoxes, OnASmallScreenATallBoxScrollsItsTextAndKeepsItsButtonOnTheScreen) {
+  // 640 x 480, and a reading error for every number and colour.
+  PrivateServer server;
+  ASSERT_TRUE(server.WaitReady());
+  ASSERT_TRUE(server.StartWindowManager());
+  ConfigHome config;
+  std::string lines;
+  for (const char* name : {"OnTop", "Backgrnd", "LedOnIn", "LedOnOut", "LedOffIn", "LedOffOut", "HighLightOn",
+                           "HighLightOff", "LEDSize", "IWide", "IHigh", "CWide", "CHigh", "Back", "Military"})
+    lines += std::string("\"") + name + "\"=\"not a number or a colour at all\"\r\n";
+  config.WriteStore("Lumatick", StoreWith("Lumatick", lines));
+  LaunchOptions options;
+  options.Environment.push_back("DISPLAY=" + server.Name());
+  auto process = Process::Launch("Lumatick", config, options);
+  {
+    Desktop desktop(server.Name());
+    const Box screen = desktop.ScreenBox();
+    std::optional<Window> box = WaitForMessageBox(desktop, *process, "Lumatick");
+    ASSERT_TRUE(box);
+    Box shown;
+    EXPECT_TRUE(Desktop::WaitUntil([&] {
+      shown = desktop.Geometry(*box);
+      return shown.Left >= 0 && shown.Top >= 0 && shown.Left + shown.Width <= screen.Width &&
+             shown.Top + shown.Height <= screen.Height;
+    })) << shown.Left << "," << shown.Top << " " << shown.Width << "x" << shown.Height;
+    EXPECT_LE(shown.Width, screen.Width * 2 / 3);
+    desktop.Close(*box);
+  }
+  process->Signal(SIGTERM);
+  EXPECT_EQ(process->WaitExit(), 0);
+}
+
 }  // namespace
 }  // namespace e2e

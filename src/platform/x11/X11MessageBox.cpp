@@ -58,16 +58,20 @@ class X11MessageBox::Window final : public Fl_Window {
          const Rect& workArea)
       : Fl_Window(MinimumWidth, 100), owner_(owner), title_(title) {
     const int textRoom = std::max(MessageBoxMaxWidth(screen.Width()) - IconSide - 3 * Margin, ButtonWidth);
-    std::vector<std::string> lines = WrapMessage(text, textRoom, TextWidth);
+    const int room = std::max(workArea.Height() - TitleBarAllowance, IconSide + ButtonHeight + 3 * Margin);
+    const int textRows = room - ButtonHeight - 3 * Margin;  // the most the text may take
     fl_font(TextFont, TextSize);
     const int lineHeight = fl_height();
+    std::vector<std::string> lines = WrapMessage(text, textRoom, TextWidth);
+    const bool scrolls = lineHeight * static_cast<int>(lines.size()) > textRows;
+    const int scrollbar = scrolls ? Fl::scrollbar_size() : 0;
+    if (scrolls) lines = WrapMessage(text, textRoom - scrollbar, TextWidth);  // beside the scroll bar
     int textWidth = 0;
     for (const std::string& line : lines) textWidth = std::max(textWidth, TextWidth(line));
     const int textHeight = lineHeight * static_cast<int>(lines.size());
 
-    const int width = std::max(MinimumWidth, IconSide + 3 * Margin + textWidth);
-    const int room = std::max(workArea.Height() - TitleBarAllowance, IconSide + ButtonHeight + 3 * Margin);
-    const int shownText = std::min(std::max(textHeight, IconSide), room - ButtonHeight - 3 * Margin);
+    const int width = std::max(MinimumWidth, IconSide + 3 * Margin + textWidth + scrollbar);
+    const int shownText = std::min(std::max(textHeight, IconSide), textRows);
     const int height = shownText + ButtonHeight + 3 * Margin;
     size(width, height);
     label(title_.c_str());
@@ -80,9 +84,9 @@ class X11MessageBox::Window final : public Fl_Window {
     icon_->labelcolor(FL_BLUE);
 
     const int textLeft = IconSide + 2 * Margin;
-    if (textHeight > shownText) {
+    if (scrolls) {
       // Too tall for the screen: the text scrolls, the button stays.
-      auto* scroll = new Fl_Scroll(textLeft, Margin, width - textLeft - Margin, shownText);
+      auto* scroll = new Fl_Scroll(textLeft, Margin, textWidth + scrollbar, shownText);
       scroll->type(Fl_Scroll::VERTICAL);
       new MessageLines(textLeft, Margin, textWidth, textHeight, std::move(lines));
       scroll->end();
