@@ -33,6 +33,7 @@ std::size_t FittingPart(std::string_view word, int maxWidth, const std::function
 
 void WrapParagraph(std::string_view paragraph, int maxWidth, const std::function<int(std::string_view)>& width,
                    std::vector<std::string>& lines) {
+  const std::size_t first = lines.size();
   std::string line;
   std::size_t at = 0;
   while (at < paragraph.size()) {
@@ -61,7 +62,7 @@ void WrapParagraph(std::string_view paragraph, int maxWidth, const std::function
     }
     line = std::string(word);
   }
-  lines.push_back(line);
+  if (!line.empty() || lines.size() == first) lines.push_back(line);
 }
 
 }  // namespace
