@@ -54,13 +54,23 @@ std::optional<Window> WaitForMessageBox(const Desktop& desktop, const Process& p
   return desktop.WaitForWindow(process.Pid(), program);
 }
 
-// A small tmpfs mounted over the folder and filled up: writes there fail with "No space left on
-// device" as on a full disk. Mounting needs root; without it the test is skipped.
+// The config home on a small tmpfs, with the program's store in it (LEDSize 20), then filled
+// up: writes there fail with "No space left on device" as on a full disk. Mounting needs root;
+// without it the test is skipped.
 class FullDisk {
  public:
-  explicit FullDisk(const std::string& folder) : folder_(folder) {
-    mounted_ = mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=256k,mode=0700") == 0;
-    if (!mounted_) why_ = std::strerror(errno);
+  FullDisk(const ConfigHome& config, const std::string& program)
+      : folder_(config.Path()), store_(StoreWith(program, "\"LEDSize\"=\"20\"\r\n")) {
+    mounted_ = mount("tmpfs", folder_.c_str(), "tmpfs", 0, "size=256k,mode=0700") == 0;
+    if (!mounted_) {
+      why_ = std::strerror(errno);
+      return;
+    }
+    config.WriteStore(program, store_);
+    std::ofstream filler(folder_ + "/filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
+    }
   }
   ~FullDisk() {
     if (mounted_) umount2(folder_.c_str(), MNT_DETACH);
@@ -70,16 +80,12 @@ class FullDisk {
 
   bool Mounted() const { return mounted_; }
   const std::string& WhyNot() const { return why_; }
-  // Takes every free block.
-  void Fill() const {
-    std::ofstream filler(folder_ + "/filler", std::ios::binary);
-    const std::string block(4096, 'x');
-    while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
-    }
-  }
+  // The store as written before the program started.
+  const std::string& StoreBefore() const { return store_; }
 
  private:
   std::string folder_;
+  std::string store_;
   bool mounted_ = false;
   std::string why_;
 };
@@ -166,11 +172,9 @@ TEST_F(ShutdownTest, ASignalDuringAPictureMessageClosesItShowsNoOtherAndSaves) {
 }
 
 TEST_F(ShutdownTest, ASignalDuringTheBoxOfAFailedSaveEndsTheProgramWithStatus1) {
-  FullDisk disk(config.Path());
+  FullDisk disk(config, "Lumatick2");
   if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs: " << disk.WhyNot();
-  const std::string before = StoreWith("Lumatick2", "\"LEDSize\"=\"20\"\r\n");
-  config.WriteStore("Lumatick2", before);
-  disk.Fill();
+  const std::string before = disk.StoreBefore();
   auto process = Process::Launch("Lumatick2", config, WithErrorFile());
   std::optional<Window> clock = desktop.WaitForWindow(process->Pid(), "form1");
   ASSERT_TRUE(clock);
@@ -186,11 +190,9 @@ TEST_F(ShutdownTest, ASignalDuringTheBoxOfAFailedSaveEndsTheProgramWithStatus1) 
 }
 
 TEST_F(ShutdownTest, ASignalAfterWhichTheSaveFailsEndsWithStatus1AndTheReasonOnStandardError) {
-  FullDisk disk(config.Path());
+  FullDisk disk(config, "Lumatick3");
   if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs: " << disk.WhyNot();
-  const std::string before = StoreWith("Lumatick3", "\"LEDSize\"=\"20\"\r\n");
-  config.WriteStore("Lumatick3", before);
-  disk.Fill();
+  const std::string before = disk.StoreBefore();
   auto process = Process::Launch("Lumatick3", config, WithErrorFile());
   ASSERT_TRUE(desktop.WaitForWindow(process->Pid(), "form1"));
   process->Signal(SIGTERM);
@@ -202,11 +204,9 @@ TEST_F(ShutdownTest, ASignalAfterWhichTheSaveFailsEndsWithStatus1AndTheReasonOnS
 TEST(ShutdownUnderFaults, AFullDiskThenALostDisplayEndsWithStatus1AndTheReason) {
   ConfigHome config;
   ConfigHome errors;
-  FullDisk disk(config.Path());
+  FullDisk disk(config, "Lumatick");
   if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs: " << disk.WhyNot();
-  const std::string before = StoreWith("Lumatick", "\"LEDSize\"=\"20\"\r\n");
-  config.WriteStore("Lumatick", before);
-  disk.Fill();
+  const std::string before = disk.StoreBefore();
   PrivateServer server;
   ASSERT_TRUE(server.WaitReady());
   ASSERT_TRUE(server.StartWindowManager());
@@ -302,10 +302,27 @@ TEST(ProgramFiles, NothingIsWrittenButTheSettingsFileAndItsLock) {
   }
 }
 
+// The program's box, frame aside, lies wholly on the screen, its button too, and is at most two
+// thirds of the screen wide; then it is answered with its close box.
+void ExpectTheBoxOnTheScreenAndAtMostTwoThirdsWide(const Desktop& desktop, const Process& process) {
+  std::optional<Window> box = WaitForMessageBox(desktop, process, "Lumatick");
+  ASSERT_TRUE(box);
+  const Box screen = desktop.ScreenBox();
+  Box shown;
+  // The window manager places it a moment after it maps.
+  EXPECT_TRUE(Desktop::WaitUntil([&] {
+    shown = desktop.Geometry(*box);
+    return shown.Left >= 0 && shown.Top >= 0 && shown.Left + shown.Width <= screen.Width &&
+           shown.Top + shown.Height <= screen.Height;
+  })) << shown.Left << "," << shown.Top << " " << shown.Width << "x" << shown.Height;
+  EXPECT_LE(shown.Width, screen.Width * 2 / 3);
+  EXPECT_GT(shown.Height, 40);
+  desktop.Close(*box);
+}
+
 TEST(MessageBoxes, ABoxIsAtMostTwoThirdsOfTheScreenWideAndWhollyOnTheScreen) {
   // A long path in one box, and a box of many lines: each skipped line is listed.
   Desktop desktop;
-  const Box screen = desktop.ScreenBox();
   std::string manyLines;
   for (int i = 0; i < 150; ++i) manyLines += "\"Value" + std::to_string(i) + "\"=Asdf\r\n";
   const std::string deep = "/a-folder-with-a-rather-long-name-that-goes-on-and-on/and-another-one-of-those-too";
@@ -322,18 +339,7 @@ TEST(MessageBoxes, ABoxIsAtMostTwoThirdsOfTheScreenWideAndWhollyOnTheScreen) {
     LaunchOptions options;
     options.Environment.push_back("XDG_CONFIG_HOME=" + place);
     auto process = Process::Launch("Lumatick", config, options);
-    std::optional<Window> box = WaitForMessageBox(desktop, *process, "Lumatick");
-    ASSERT_TRUE(box);
-    Box shown;
-    // The window manager places it a moment after it maps.
-    EXPECT_TRUE(Desktop::WaitUntil([&] {
-      shown = desktop.Geometry(*box);
-      return shown.Left >= 0 && shown.Top >= 0 && shown.Left + shown.Width <= screen.Width &&
-             shown.Top + shown.Height <= screen.Height;
-    })) << shown.Left << "," << shown.Top << " " << shown.Width << "x" << shown.Height;
-    EXPECT_LE(shown.Width, screen.Width * 2 / 3);
-    EXPECT_GT(shown.Height, 40);
-    desktop.Close(*box);
+    ExpectTheBoxOnTheScreenAndAtMostTwoThirdsWide(desktop, *process);
     process->Signal(SIGTERM);
     EXPECT_EQ(process->WaitExit(), 0);
   }
@@ -355,17 +361,7 @@ TEST(MessageBoxes, OnASmallScreenATallBoxScrollsItsTextAndKeepsItsButtonOnTheScr
   auto process = Process::Launch("Lumatick", config, options);
   {
     Desktop desktop(server.Name());
-    const Box screen = desktop.ScreenBox();
-    std::optional<Window> box = WaitForMessageBox(desktop, *process, "Lumatick");
-    ASSERT_TRUE(box);
-    Box shown;
-    EXPECT_TRUE(Desktop::WaitUntil([&] {
-      shown = desktop.Geometry(*box);
-      return shown.Left >= 0 && shown.Top >= 0 && shown.Left + shown.Width <= screen.Width &&
-             shown.Top + shown.Height <= screen.Height;
-    })) << shown.Left << "," << shown.Top << " " << shown.Width << "x" << shown.Height;
-    EXPECT_LE(shown.Width, screen.Width * 2 / 3);
-    desktop.Close(*box);
+    ExpectTheBoxOnTheScreenAndAtMostTwoThirdsWide(desktop, *process);
   }
   process->Signal(SIGTERM);
   EXPECT_EQ(process->WaitExit(), 0);

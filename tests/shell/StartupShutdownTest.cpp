@@ -167,14 +167,18 @@ TEST(Shutdown, AnUnplacedWindowKeepsItsStoredPlace) {
   EXPECT_NE(text.find("\"Left3\"=\"700\""), std::string::npos);
 }
 
+// A folder where the file should be: the new file cannot take its place, even for root.
+void MakeTheStoreUnwritable(const TempConfig& config, const std::string& program) {
+  std::filesystem::remove(config.StoreFile(program));
+  std::filesystem::create_directories(config.StoreFile(program) + "/kept");
+}
+
 TEST(Shutdown, AStoreThatCannotBeWrittenIsReportedAndFails) {
   TempConfig config;
   config.WriteStore("Lumatick2", "\"LEDSize\"=\"20\"\n");
   RunningProgram run(programs::Lumatick2Table, config);
   run.StartAndRun(1000);
-  // A folder where the file should be: the new file cannot take its place, even for root.
-  std::filesystem::remove(config.StoreFile("Lumatick2"));
-  std::filesystem::create_directories(config.StoreFile("Lumatick2") + "/kept");
+  MakeTheStoreUnwritable(config, "Lumatick2");
   EXPECT_NE(run.program->Finish(), 0);
   ASSERT_FALSE(run.system.Errors().empty());
   EXPECT_TRUE(std::filesystem::is_directory(config.StoreFile("Lumatick2") + "/kept"));
@@ -187,8 +191,7 @@ TEST(Shutdown, AFailedSaveIsKnownWhileItsBoxIsOpen) {
   config.WriteStore("Lumatick2", "\"LEDSize\"=\"20\"\n");
   RunningProgram run(programs::Lumatick2Table, config);
   run.StartAndRun(1000);
-  std::filesystem::remove(config.StoreFile("Lumatick2"));
-  std::filesystem::create_directories(config.StoreFile("Lumatick2") + "/kept");
+  MakeTheStoreUnwritable(config, "Lumatick2");
   std::vector<int> during;
   run.system.DuringError = [&](const std::string&) { during.push_back(run.program->Finish()); };
   EXPECT_EQ(run.program->Finish(), 1);
