@@ -3,12 +3,12 @@
 // says.
 #include <signal.h>
 #include <sys/mount.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -269,8 +269,6 @@ TEST(ProgramFiles, NothingIsWrittenButTheSettingsFileAndItsLock) {
   Desktop desktop;
   ConfigHome config;
   ConfigHome home;  // $HOME of the program: it stays empty
-  struct stat systemBefore {};
-  const bool systemPrefs = stat("/etc/fltk/fltk.org/fltk.prefs", &systemBefore) == 0;
   config.WriteStore("Lumatick", StoreWith("Lumatick", SkippedLine));
   LaunchOptions options;
   options.Environment.push_back("HOME=" + home.Path());
@@ -294,11 +292,21 @@ TEST(ProgramFiles, NothingIsWrittenButTheSettingsFileAndItsLock) {
   EXPECT_EQ(Names(home.Path()), std::set<std::string>{});
   EXPECT_EQ(Names(config.Path()), std::set<std::string>{"Kestrune"});
   EXPECT_EQ(Names(config.Path() + "/Kestrune"), (std::set<std::string>{"Lumatick.reg", "Lumatick.reg.lock"}));
-  if (systemPrefs) {
-    struct stat systemAfter {};
-    ASSERT_EQ(stat("/etc/fltk/fltk.org/fltk.prefs", &systemAfter), 0);
-    EXPECT_EQ(systemAfter.st_mtim.tv_sec, systemBefore.st_mtim.tv_sec);
-    EXPECT_EQ(systemAfter.st_mtim.tv_nsec, systemBefore.st_mtim.tv_nsec);
+}
+
+TEST(ProgramFiles, TheToolkitsPreferenceFileCodeIsNotInThePrograms) {
+  // Run as root it would rewrite /etc/fltk, which other programs share: the file code is left
+  // out of the link, which no run of a program can show on a machine where others use it.
+  for (const char* program : {"Lumatick", "Lumatick2", "Lumatick3"}) {
+    const std::string command = std::string("nm -C ") + LUMATICK_BIN_DIR + "/" + program;
+    FILE* symbols = popen(command.c_str(), "r");
+    ASSERT_TRUE(symbols) << command;
+    std::string all;
+    char buffer[4096];
+    for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, symbols)) > 0;) all.append(buffer, got);
+    pclose(symbols);
+    if (all.find("Fl::option") == std::string::npos) GTEST_SKIP() << program << " has no symbol table";
+    EXPECT_EQ(all.find("Fl_Preferences::RootNode"), std::string::npos) << program;
   }
 }
 
