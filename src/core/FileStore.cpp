@@ -295,8 +295,8 @@ void FileStore::WriteSettings(const std::string& key, const std::vector<std::pai
                      ErrnoText(error) + (keptAs.empty() ? "" : "; the file it replaced was kept as " + keptAs));
   }
   if (!keptAs.empty()) {
-    throw StoreError("The settings file " + place.File + " could not be read (" + target.BrokenReason +
-                     "); it was kept as " + keptAs + " and the settings were written anew");
+    throw StoreWrittenWithNote("The settings file " + place.File + " could not be read (" + target.BrokenReason +
+                               "); it was kept as " + keptAs + " and the settings were written anew");
   }
 }
 

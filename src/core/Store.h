@@ -13,6 +13,13 @@ class StoreError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The values were written, and there is something to tell: the unreadable file they replaced
+// was kept aside under another name.
+class StoreWrittenWithNote : public StoreError {
+ public:
+  using StoreError::StoreError;
+};
+
 // The store as a whole cannot be read (its file is unreadable or not a settings file at all):
 // every value read from it fails alike.
 class UnreadableStoreError : public StoreError {

@@ -9,12 +9,6 @@
 
 namespace programs {
 
-namespace {
-
-constexpr int WrongUsage = 2;
-
-}  // namespace
-
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine line;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -65,6 +59,13 @@ std::string UsageText(const shell::ProgramTable& table, const std::string& setti
          "  ($XDG_CONFIG_HOME, or ~/.config when it is unset). It is read at start-up and\n"
          "  written when the program ends: \"EXIT\" in the options, closing the clock, the end\n"
          "  of the session, SIGTERM, SIGINT or SIGHUP, or a lost display connection.\n"
+         "\n"
+         "Exit status:\n"
+         "  0  the settings were saved\n"
+         "  1  the settings could not be saved (the reason was shown, or written to standard\n"
+         "     error when no box could show it), or the display could not be opened\n"
+         "  2  a wrong option\n"
+         "  3  the display connection was lost; the settings were saved\n"
          "\n"
          "See " + name + "(1).\n";
 }

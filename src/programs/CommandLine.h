@@ -7,6 +7,14 @@
 
 namespace programs {
 
+// How a program ends, as its exit status.
+enum ExitStatus : int {
+  Saved = 0,        // the settings were saved
+  NotSaved = 1,     // the settings could not be saved (also after a lost display), or there is no display
+  WrongUsage = 2,   // a wrong option
+  DisplayLost = 3,  // the display connection was lost; the settings were saved
+};
+
 // What the command line asks for: the clock (on the given display), or a text and an end.
 struct CommandLine {
   enum class Request { Run, Help, Version, Wrong };

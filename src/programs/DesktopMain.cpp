@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cstdio>
 #include <exception>
+#include <optional>
 
 #include "core/Clock.h"
 #include "core/FileStore.h"
@@ -24,15 +25,25 @@ int DesktopMain(const shell::ProgramTable& table, int argc, char** argv) {
     system = platform::CreateX11WindowSystem(table.Name, table.Title, clock);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s: %s\n", table.Name, error.what());
-    return 1;
+    return NotSaved;
   }
-  Program program(table, *system, store);
+  // The session's end and a lost display may come while the windows are still being created
+  // (a box of the start-up is open).
+  Program* running = nullptr;
+  std::optional<int> ended;  // the status, once the save is done
   system->OnSessionEnd = [&] { system->Quit(); };
-  // The display is gone: save what the windows held and end at once.
-  system->OnConnectionLost = [&] { _exit(program.Finish()); };
+  // The display is gone: save what the windows held and end at once. A failed save, also one
+  // whose box was open, keeps its status.
+  system->OnConnectionLost = [&] {
+    if (!ended) ended = running ? running->Finish() : Saved;
+    _exit(*ended == Saved ? DisplayLost : *ended);
+  };
+  Program program(table, *system, store);
+  running = &program;
   program.Start();
   system->Run();
-  return program.Finish();
+  ended = program.Finish();
+  return *ended;
 }
 
 }  // namespace programs

@@ -17,8 +17,6 @@ Program::Program(const shell::ProgramTable& table, platform::WindowSystem& syste
   // "EXIT" is the normal end: the loop stops and the windows are destroyed after it.
   options_->SetExitAction([this] { system_.Quit(); });
   clock_->SetOptionsShower([this] { options_->Show(); });
-  // Closing the main window ends the loop; the windows are destroyed after it.
-  clock_->ClockForm().OnClose = [this] { system_.Quit(); };
 }
 
 Program::~Program() { Finish(); }
@@ -26,14 +24,15 @@ Program::~Program() { Finish(); }
 void Program::Start() { clock_->ClockForm().Show(); }
 
 int Program::Finish() {
-  if (finished_) return status_;
-  finished_ = true;
-  if (options_) options_->SetBrowser(nullptr);
-  picture_.reset();
-  clock_->SetOptionsShower(nullptr);
-  options_.reset();
-  status_ = clock_->Shutdown() ? 0 : 1;
-  return status_;
+  if (!finished_) {
+    finished_ = true;
+    if (options_) options_->SetBrowser(nullptr);
+    picture_.reset();
+    clock_->SetOptionsShower(nullptr);
+    options_.reset();
+  }
+  // Also when called again while the first call is still under way: the save's own outcome.
+  return clock_->Shutdown() ? 0 : 1;
 }
 
 }  // namespace programs

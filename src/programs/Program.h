@@ -23,7 +23,8 @@ class Program {
   // What the message loop does as it starts: shows the main window.
   void Start();
   // Destroys the windows in the reverse order of their creation; the clock window saves the
-  // settings. Runs once; the exit status is 0 when the settings were saved.
+  // settings. Runs once; the exit status is 0 when the settings were saved, else 1, also for a
+  // call made while the first one waits in a box.
   int Finish();
 
  private:
@@ -32,7 +33,6 @@ class Program {
   std::unique_ptr<dialogs::OptionsDialog> options_;
   std::unique_ptr<dialogs::PictureDialog> picture_;
   bool finished_ = false;
-  int status_ = 0;
 };
 
 }  // namespace programs

@@ -33,7 +33,11 @@ ClockModel::ClockModel(const ProgramTable& table, platform::WindowSystem& system
     : table_(table),
       system_(system),
       store_(store),
-      clockForm_(std::make_unique<platform::Form>(system, ClockSpec(table))) {}
+      clockForm_(std::make_unique<platform::Form>(system, ClockSpec(table))) {
+  // Closing the main window ends the loop, also while a box of the start-up is open; the
+  // windows are destroyed after it.
+  clockForm_->OnClose = [this] { system_.Quit(); };
+}
 
 ClockModel::~ClockModel() = default;
 
@@ -229,16 +233,20 @@ void ClockModel::SetPictureDrive(const std::string& drive) { settings_.DriveStr 
 void ClockModel::SetPictureDirectory(const std::string& directory) { settings_.DirectoryStr = directory; }
 
 bool ClockModel::Shutdown() {
-  if (shutDown_) return saved_;
-  shutDown_ = true;
-  tickTimer_->SetEnabled(false);
-  if (colonTimer_) colonTimer_->SetEnabled(false);
-  RecordPlaces();
-  saved_ = SaveSettings();
-  return saved_;
+  // A call made while an earlier one waits in its box (the display went away, a signal came)
+  // gets the outcome that was recorded before the box was shown.
+  if (saved_) return *saved_;
+  if (!shutDown_) {
+    shutDown_ = true;
+    tickTimer_->SetEnabled(false);
+    if (colonTimer_) colonTimer_->SetEnabled(false);
+    RecordPlaces();
+  }
+  SaveSettings();
+  return saved_.value_or(false);
 }
 
-bool ClockModel::SaveSettings() {
+void ClockModel::SaveSettings() {
   try {
     face_->ApplyFaceSize(*clockForm_);
     settings_.IWide = faceImage_->Width();
@@ -250,10 +258,13 @@ bool ClockModel::SaveSettings() {
       settings_.LeftText = core::NumberToText(clockForm_->Left());
     }
     core::WriteSettings(store_, table_.Key, table_.Writes, settings_);
-    return true;
+    saved_ = true;
+  } catch (const core::StoreWrittenWithNote& note) {
+    saved_ = true;
+    system_.ShowError(note.what());
   } catch (const std::exception& error) {
+    saved_ = false;  // before the box: whatever ends the program while it is open knows
     system_.ShowError(error.what());
-    return false;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/Settings.h"
@@ -92,7 +93,8 @@ class ClockModel {
   void SetOptionsShower(std::function<void()> show) { showOptions_ = std::move(show); }
 
   // The end of the program: the strips record their places, then every setting is written.
-  // Runs once. False when the settings could not be saved (the error has been shown).
+  // Runs once; false when the settings could not be saved (the error is shown). The outcome is
+  // known before its box appears, so a later call returns it at once.
   bool Shutdown();
 
  protected:
@@ -127,7 +129,7 @@ class ClockModel {
 
  private:
   int NumberOrDefault(const std::string& text, core::SettingId id);
-  bool SaveSettings();
+  void SaveSettings();
 
   const ProgramTable& table_;
   platform::WindowSystem& system_;
@@ -150,7 +152,7 @@ class ClockModel {
   char separator_ = ':';
   bool placed_ = false;
   bool shutDown_ = false;
-  bool saved_ = false;
+  std::optional<bool> saved_;  // known once the write has succeeded or failed
 };
 
 }  // namespace shell

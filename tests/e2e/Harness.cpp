@@ -109,7 +109,10 @@ std::unique_ptr<Process> Process::Launch(const std::string& program, const Confi
       if (text.rfind(extra.substr(0, extra.find('=') + 1), 0) == 0) text.clear();
     if (!text.empty()) environment.push_back(text);
   }
-  environment.push_back("XDG_CONFIG_HOME=" + config.Path());
+  // The config home's, unless the options name another.
+  bool ownConfigHome = false;
+  for (const auto& extra : options.Environment) ownConfigHome |= extra.rfind("XDG_CONFIG_HOME=", 0) == 0;
+  if (!ownConfigHome) environment.push_back("XDG_CONFIG_HOME=" + config.Path());
   if (options.FakeTime) {
     environment.push_back(std::string("LD_PRELOAD=") + FakeTimeLibrary);
     environment.push_back("FAKETIME=@" + *options.FakeTime);  // '@': start there, then run on
@@ -126,6 +129,10 @@ std::unique_ptr<Process> Process::Launch(const std::string& program, const Confi
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
+    if (options.ErrorFile) {
+      int error = open(options.ErrorFile->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+      if (error < 0 || dup2(error, 2) < 0) _exit(126);
+    }
     execve(path.c_str(), argv.data(), envp.data());
     _exit(127);
   }
@@ -162,6 +169,11 @@ std::optional<int> Process::WaitExit(Millis timeout) {
 
 Desktop::Desktop() : display_(XOpenDisplay(nullptr)) {
   if (!display_) throw std::runtime_error("no X display (run the tests through scripts/with-xserver)");
+  XSetErrorHandler(IgnoreXError);
+}
+
+Desktop::Desktop(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
+  if (!display_) throw std::runtime_error("cannot open the display " + display);
   XSetErrorHandler(IgnoreXError);
 }
 

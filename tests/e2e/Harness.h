@@ -61,6 +61,8 @@ struct LaunchOptions {
   std::vector<std::string> Environment;
   // Command-line arguments after the program name.
   std::vector<std::string> Arguments;
+  // A file that takes the program's standard error.
+  std::optional<std::string> ErrorFile;
 };
 
 // A program started from the build directory; killed at the end of the test if still running.
@@ -87,6 +89,7 @@ class Process {
 class Desktop {
  public:
   Desktop();  // opens $DISPLAY; throws std::runtime_error without one
+  explicit Desktop(const std::string& display);  // opens that display
   ~Desktop();
   Desktop(const Desktop&) = delete;
   Desktop& operator=(const Desktop&) = delete;

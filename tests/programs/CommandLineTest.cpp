@@ -61,5 +61,12 @@ TEST(CommandLine, UsageNamesTheSettingsFileAndTheSignalsThatSave) {
   EXPECT_EQ(VersionText(Lumatick3Table), "Lumatick3 1.7\n");
 }
 
+TEST(CommandLine, UsageListsEveryExitStatus) {
+  const std::string text = UsageText(LumatickTable, "/home/u/.config/Kestrune/Lumatick.reg");
+  for (const char* line : {"  0  the settings were saved\n", "  1  the settings could not be saved",
+                           "  2  a wrong option\n", "  3  the display connection was lost; the settings were saved\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+}
+
 }  // namespace
 }  // namespace programs

@@ -167,17 +167,50 @@ TEST(Shutdown, AnUnplacedWindowKeepsItsStoredPlace) {
   EXPECT_NE(text.find("\"Left3\"=\"700\""), std::string::npos);
 }
 
+// A folder where the file should be: the new file cannot take its place, even for root.
+void MakeTheStoreUnwritable(const TempConfig& config, const std::string& program) {
+  std::filesystem::remove(config.StoreFile(program));
+  std::filesystem::create_directories(config.StoreFile(program) + "/kept");
+}
+
 TEST(Shutdown, AStoreThatCannotBeWrittenIsReportedAndFails) {
   TempConfig config;
   config.WriteStore("Lumatick2", "\"LEDSize\"=\"20\"\n");
   RunningProgram run(programs::Lumatick2Table, config);
   run.StartAndRun(1000);
-  // A folder where the file should be: the new file cannot take its place, even for root.
-  std::filesystem::remove(config.StoreFile("Lumatick2"));
-  std::filesystem::create_directories(config.StoreFile("Lumatick2") + "/kept");
+  MakeTheStoreUnwritable(config, "Lumatick2");
   EXPECT_NE(run.program->Finish(), 0);
   ASSERT_FALSE(run.system.Errors().empty());
   EXPECT_TRUE(std::filesystem::is_directory(config.StoreFile("Lumatick2") + "/kept"));
+}
+
+TEST(Shutdown, AFailedSaveIsKnownWhileItsBoxIsOpen) {
+  // Whatever ends the program while the box is up (the display going away) finishes it again:
+  // it must not take the unfinished save for a success.
+  TempConfig config;
+  config.WriteStore("Lumatick2", "\"LEDSize\"=\"20\"\n");
+  RunningProgram run(programs::Lumatick2Table, config);
+  run.StartAndRun(1000);
+  MakeTheStoreUnwritable(config, "Lumatick2");
+  std::vector<int> during;
+  run.system.DuringError = [&](const std::string&) { during.push_back(run.program->Finish()); };
+  EXPECT_EQ(run.program->Finish(), 1);
+  EXPECT_EQ(during, std::vector<int>{1});
+  EXPECT_EQ(run.system.Errors().size(), 1u) << "the save is not tried again";
+  EXPECT_EQ(run.program->Finish(), 1);
+}
+
+TEST(Shutdown, AnUnreadableFileKeptAsideIsASavedShutdown) {
+  // The box tells where the old file went; the settings themselves were written.
+  TempConfig config;
+  std::filesystem::create_directories(config.Path() + "/Kestrune");
+  std::ofstream(config.StoreFile("Lumatick")) << std::string("\0\x01not a settings file", 21);
+  RunningProgram run(programs::LumatickTable, config);
+  run.StartAndRun(1000);
+  EXPECT_EQ(run.program->Finish(), 0);
+  ASSERT_FALSE(run.system.Errors().empty());
+  EXPECT_NE(run.system.Errors().back().find("it was kept as"), std::string::npos) << run.system.Errors().back();
+  EXPECT_NE(config.ReadStore("Lumatick").find("\"LEDSize\"=\"16\""), std::string::npos);
 }
 
 }  // namespace

@@ -105,6 +105,7 @@ void HeadlessWindowSystem::ShowMessage(const std::string& text) {
 void HeadlessWindowSystem::ShowError(const std::string& text) {
   Log("Error(" + text + ")");
   errors_.push_back(text);
+  if (DuringError) DuringError(text);
 }
 
 bool HeadlessWindowSystem::ChooseColor(std::uint32_t& color) {

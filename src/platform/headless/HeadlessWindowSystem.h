@@ -48,6 +48,8 @@ class HeadlessWindowSystem final : public WindowSystem {
   void RefuseScreenCopy(bool refuse) { refuseScreenCopy_ = refuse; }
   // Runs inside every message box, as the nested loop would (for instance to advance time).
   std::function<void(const std::string&)> DuringMessage;
+  // Runs inside every error box (for instance to end the program while it is open).
+  std::function<void(const std::string&)> DuringError;
   // The user's answer in the colour dialog (true: confirmed, with color changed) and in the
   // file open dialog (the name, empty: cancelled). Unset: cancelled.
   std::function<bool(std::uint32_t& color)> OnChooseColor;

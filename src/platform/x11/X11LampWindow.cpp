@@ -218,9 +218,10 @@ void X11LampWindow::MovedByWindowManager(const XConfigureEvent& configure) {
 
 bool X11LampWindow::OnXEvent(const XEvent& event) {
   X11Toplevel::OnXEvent(event);
-  // While a message box or another modal dialog is open, no press or close starts anything new,
-  // as in the toolkit's own windows; a release still ends a drag begun before it opened.
-  if ((event.type == ButtonPress || event.type == ClientMessage) && Fl::modal()) return true;
+  // While a message box or another modal dialog is open, no press starts anything new, as in the
+  // toolkit's own windows; a release still ends a drag begun before it opened. A close request
+  // still ends the program: it closes the box as if it were answered.
+  if (event.type == ButtonPress && Fl::modal()) return true;
   switch (event.type) {
     case Expose: {
       const XExposeEvent& expose = event.xexpose;

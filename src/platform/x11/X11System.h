@@ -73,6 +73,7 @@ class X11WindowSystem final : public WindowSystem {
   void ShowPending();
   void EndSession();
   void RunDialog(bool error, const std::string& text);
+  void TellStandardError(const std::string& text) const;
   // Around the toolkit's own modal windows (message boxes, colour and file choosers).
   void BeginDialog();
   void EndDialog();
@@ -96,6 +97,8 @@ class X11WindowSystem final : public WindowSystem {
   std::vector<Window> lostWindows_;  // named by failed requests, handled from the loop
   bool windowLost_ = false;
   bool quit_ = false;
+  bool loopEnded_ = false;
+  std::vector<const std::string*> openBoxes_;  // the texts of the message boxes open, innermost last
   bool dead_ = false;
   bool sessionEnded_ = false;
   int dialogsOpen_ = 0;

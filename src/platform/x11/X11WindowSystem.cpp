@@ -13,11 +13,12 @@
 #include "platform/x11/X11System.h"
 #include "platform/x11/X11DialogWindow.h"
 #include "platform/x11/X11LampWindow.h"
+#include "platform/x11/X11MessageBox.h"
 #include "platform/x11/X11Timer.h"
+#include "platform/x11/ToolkitPreferences.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
-#include <FL/fl_ask.H>
 #include <FL/Fl_Color_Chooser.H>
 #include <FL/x.H>
 
@@ -56,8 +57,8 @@ X11WindowSystem::X11WindowSystem(std::string programName, std::string title, con
 
   Fl::add_system_handler(OnSystemEvent, this);
   if (signals_.ReadEnd() >= 0) Fl::add_fd(signals_.ReadEnd(), FL_READ, OnSignalPipe, this);
-  fl_message_title_default(title_.c_str());
   Fl_Window::default_xclass(programName_.c_str());  // the toolkit's own dialogs carry our class
+  UseDefaultToolkitOptions();
 }
 
 X11WindowSystem::~X11WindowSystem() {
@@ -148,22 +149,31 @@ void X11WindowSystem::HideDialogWindows() {
   for (Fl_Window* window : dialogs) window->hide();
 }
 
+void X11WindowSystem::TellStandardError(const std::string& text) const {
+  std::fprintf(stderr, "%s: %s\n", programName_.c_str(), text.c_str());
+}
+
 void X11WindowSystem::RunDialog(bool error, const std::string& text) {
-  if (dead_) {
-    std::fprintf(stderr, "%s: %s\n", programName_.c_str(), text.c_str());
+  // Once the loop is to end, the handler that was running goes on without boxes; after the loop
+  // the shutdown's own boxes show, unless the session ended (a signal, a window lost), when no
+  // one may be there to answer. What no box showed goes to standard error.
+  if (dead_ || sessionEnded_ || (quit_ && !loopEnded_)) {
+    TellStandardError(text);
     return;
   }
   BeginDialog();
-  fl_message_title(title_.c_str());
-  if (error)
-    fl_alert("%s", text.c_str());
-  else
-    fl_message("%s", text.c_str());
+  X11MessageBox box(error ? X11MessageBox::Kind::Error : X11MessageBox::Kind::Message, title_, text, screen_,
+                    workArea_);
+  openBoxes_.push_back(&text);
+  box.Show();
+  while (box.Shown()) Fl::wait();
+  openBoxes_.pop_back();
   EndDialog();
+  if (!box.Answered()) TellStandardError(text);
 }
 
 bool X11WindowSystem::ChooseColor(std::uint32_t& color) {
-  if (dead_) return false;
+  if (dead_ || quit_) return false;
   // $00BBGGRR in, $00BBGGRR out.
   auto red = static_cast<unsigned char>(color & 0xff);
   auto green = static_cast<unsigned char>((color >> 8) & 0xff);
@@ -178,7 +188,7 @@ bool X11WindowSystem::ChooseColor(std::uint32_t& color) {
 }
 
 std::string X11WindowSystem::ChooseFile(const FileDialogSpec& description) {
-  if (dead_) return {};
+  if (dead_ || quit_) return {};
   FileOpenDialog chooser(description, "Open");
   BeginDialog();
   chooser.Show();
@@ -198,16 +208,22 @@ void X11WindowSystem::ShowError(const std::string& text) { RunDialog(true, text)
 void X11WindowSystem::Run() {
   ShowPending();
   while (!quit_ && !dead_) Fl::wait(1e20);
+  loopEnded_ = true;
 }
 
 void X11WindowSystem::Quit() {
   quit_ = true;
-  // An open dialog would hold the loop in its own: close it so the program can end.
+  // An open box or dialog would hold the program in its own loop: it closes as if answered.
   if (dialogsOpen_ > 0 && !dead_) HideDialogWindows();
 }
 
 void X11WindowSystem::EndSession() {
-  if (sessionEnded_) return;
+  // Every later signal closes what the shutdown has open (the box of a failed save), so that
+  // the program ends at once.
+  if (sessionEnded_) {
+    Quit();
+    return;
+  }
   sessionEnded_ = true;
   if (OnSessionEnd)
     Guarded(OnSessionEnd);
@@ -266,10 +282,13 @@ void X11WindowSystem::OnSignalPipe(int, void* data) {
   if (self->signals_.Drain()) self->EndSession();
 }
 
-int X11WindowSystem::OnIoError(Display*) {
+int X11WindowSystem::OnIoError(Display* display) {
   X11WindowSystem* self = instance;
   if (!self || self->dead_) _exit(1);
   self->dead_ = true;  // from here on no X call is made
+  std::fprintf(stderr, "%s: lost the connection to the display \"%s\"\n", self->programName_.c_str(),
+               DisplayString(display));
+  for (const std::string* text : self->openBoxes_) self->TellStandardError(*text);
   try {
     if (self->OnConnectionLost) self->OnConnectionLost();
   } catch (...) {
