@@ -484,5 +484,28 @@ TEST(LoadPicture, RefusesAPngWhoseHeaderClaimsPixelsItDoesNotHold) {
   }
 }
 
+// A decode asked to stop fails and leaves the target alone, in every format.
+TEST(LoadPicture, AStoppedDecodeFailsAndLeavesTheTargetAlone) {
+  TempDir dir;
+  Write(dir.File("face.bmp"), Bmp24(40, 30, Sample));
+  ASSERT_TRUE(testing_support::WritePng(dir.File("face.png"), {.Width = 40, .Height = 30}, Sample));
+  GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 40, 30);
+  ASSERT_NE(pixbuf, nullptr);
+  gdk_pixbuf_fill(pixbuf, 0x008080FF);
+  ASSERT_TRUE(gdk_pixbuf_save(pixbuf, dir.File("face.jpg").c_str(), "jpeg", nullptr, nullptr));
+  g_object_unref(pixbuf);
+  for (const char* name : {"face.bmp", "face.png", "face.jpg"}) {
+    SCOPED_TRACE(name);
+    StopFlag stop{false};
+    Bitmap out;
+    ASSERT_EQ(LoadPicture(dir.File(name), out, {}, &stop), PictureLoad::Ok);
+    EXPECT_EQ(out.Width(), 40);
+    stop = true;
+    out = Untouched;
+    EXPECT_EQ(LoadPicture(dir.File(name), out, {}, &stop), PictureLoad::InvalidGraphic);
+    EXPECT_EQ(out, Untouched);
+  }
+}
+
 }  // namespace
 }  // namespace platform
