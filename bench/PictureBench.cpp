@@ -1,8 +1,9 @@
 // Load time and memory of background pictures: 8192 x 8192 bitmaps and PNGs (the largest the
 // loader takes) and pictures of the largest face, each loaded in a fresh process through the
 // loader with the part a strip clock (and the one-window clock) can show, and for comparison
-// decoded whole by gdk-pixbuf.
-//   picture-bench [--quick] [--dir FOLDER]      prints a table in Markdown
+// decoded whole by gdk-pixbuf. With --programs, the same pictures in the running Lumatick3
+// under the X server of $DISPLAY, watched by lamp-probe: its seconds, its memory, a SIGTERM.
+//   picture-bench [--quick] [--dir FOLDER] [--programs BUILD]   prints tables in Markdown
 //   picture-bench --load FILE WIDTH HEIGHT      one load (used by the table); WIDTH 0: gdk-pixbuf
 #include <fcntl.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -18,6 +19,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -170,17 +173,69 @@ Figures Measure(const std::string& self, const std::string& file, int width, int
   return figures;
 }
 
+// A line of key=value figures as a map.
+std::map<std::string, std::string> Fields(const std::string& line) {
+  std::map<std::string, std::string> fields;
+  std::istringstream words(line);
+  std::string word;
+  while (words >> word)
+    if (const std::size_t equals = word.find('='); equals != std::string::npos)
+      fields[word.substr(0, equals)] = word.substr(equals + 1);
+  return fields;
+}
+
+// Lumatick3 with the picture (empty: the colour background), watched by lamp-probe for seconds
+// from its first map, then sent SIGTERM.
+std::map<std::string, std::string> WatchProgram(const std::string& build, const std::string& folder,
+                                                const std::string& picture, double seconds) {
+  const std::string config = folder + "/config";
+  std::filesystem::remove_all(config);
+  std::filesystem::create_directories(config + "/Kestrune");
+  std::ofstream(config + "/Kestrune/Lumatick3.reg")
+      << "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Kestrune\\Lumatick3]\n"
+      << (picture.empty() ? "\"Back\"=\"0\"\n" : "\"Back\"=\"1\"\n\"Picture\"=\"" + picture + "\"\n");
+  const std::string command = "XDG_CONFIG_HOME=" + config + " " + build + "/bench/lamp-probe load Lumatick3 --seconds " +
+                              std::to_string(seconds) + " -- " + build + "/Lumatick3";
+  std::string output;
+  if (std::FILE* probe = popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, probe) != nullptr) output += buffer;
+    pclose(probe);
+  }
+  return Fields(output);
+}
+
+double Kib(const std::string& text) { return std::atof(text.c_str()) / 1024.0; }
+
+void RunPrograms(const std::string& build, const std::string& folder, const std::vector<std::pair<std::string, std::string>>& cases,
+                 double seconds) {
+  std::printf("\n| Lumatick3 with | seconds shown (skipped) | latest second shown (ms past it) | peak RSS MiB | "
+              "resident after MiB (above idle) | SIGTERM → end, after the load (ms) | SIGTERM → end, 0.3 s after the map (ms) |\n");
+  std::printf("|---|---|---|---|---|---|---|\n");
+  double idle = 0;
+  for (const auto& [name, file] : cases) {
+    auto run = WatchProgram(build, folder, file, seconds);
+    auto early = WatchProgram(build, folder, file, 0.3);
+    if (file.empty()) idle = Kib(run["rss_kb"]);
+    std::printf("| %s | %s (%s) | %s | %.1f | %.1f (%+.1f) | %s (exit %s) | %s (exit %s) |\n", name.c_str(),
+                run["seconds_seen"].c_str(), run["skipped"].c_str(), run["lag_max_ms"].c_str(), Kib(run["hwm_kb"]),
+                Kib(run["rss_kb"]), Kib(run["rss_kb"]) - idle, run["term_ms"].c_str(), run["exit"].c_str(),
+                early["term_ms"].c_str(), early["exit"].c_str());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 5 && std::strcmp(argv[1], "--load") == 0) return LoadOnce(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
   bool quick = false;
-  std::string folder;
+  std::string folder, build;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--quick") == 0) quick = true;
     else if (std::strcmp(argv[i], "--dir") == 0 && i + 1 < argc) folder = argv[++i];
+    else if (std::strcmp(argv[i], "--programs") == 0 && i + 1 < argc) build = argv[++i];
     else {
-      std::fprintf(stderr, "usage: picture-bench [--quick] [--dir FOLDER] | --load FILE WIDTH HEIGHT\n");
+      std::fprintf(stderr, "usage: picture-bench [--quick] [--dir FOLDER] [--programs BUILD] | --load FILE WIDTH HEIGHT\n");
       return 2;
     }
   }
@@ -230,6 +285,14 @@ int main(int argc, char** argv) {
                   static_cast<double>(f.Resident) / 1024.0, static_cast<double>(f.ResidentBefore) / 1024.0);
     }
   }
+  if (!build.empty())
+    RunPrograms(build, folder,
+                {{"the colour background (idle)", ""},
+                 {cases[0].Name, cases[0].File},
+                 {cases[1].Name, cases[1].File},
+                 {cases[2].Name, cases[2].File},
+                 {cases[3].Name, cases[3].File}},
+                quick ? 4 : 8);
   if (ownFolder) std::filesystem::remove_all(folder);
   return 0;
 }
