@@ -161,17 +161,23 @@ std::optional<Header> ReadHeader(const std::uint8_t* head, std::size_t length, s
 }
 
 // Stores the kept part; alpha is kept aside until the end shows whether any pixel uses it. The
-// pixels are allocated when the first kept one arrives (run-length data may hold none).
+// pixels are allocated when the first kept one arrives. Run-length data may skip pixels, which
+// take colour 0 of the palette: they are filled only once the whole file has been decoded, so
+// that a short file claiming a large picture never makes its untouched pages resident.
 class KeptPicture {
  public:
-  KeptPicture(const Header& header, PictureArea keep)
-      : header_(header), width_(std::min(header.Width, keep.Width)), height_(std::min(header.Height, keep.Height)) {}
+  KeptPicture(const Header& header, PictureArea keep, bool skips)
+      : header_(header),
+        width_(std::min(header.Width, keep.Width)),
+        height_(std::min(header.Height, keep.Height)),
+        skips_(skips) {}
   int Width() const { return width_; }
   int Height() const { return height_; }
 
   void PutIndex(int x, int row, std::uint32_t index) {
     const std::vector<std::uint32_t>& palette = header_.Palette;
-    Pixels().SetPixel(x, row, index < palette.size() ? palette[index] : 0);
+    const std::uint32_t colour = index < palette.size() ? palette[index] : 0;
+    Pixels().SetPixel(x, row, skips_ ? colour | Written : colour);
   }
   void PutMasked(int x, int row, std::uint32_t value) {
     const auto& masks = header_.Masks;
@@ -182,6 +188,13 @@ class KeptPicture {
   // A file whose alpha is zero everywhere was written without alpha: it shows opaque.
   Bitmap Finish() {
     Bitmap& pixels = Pixels();
+    if (skips_) {
+      const std::uint32_t skipped = header_.Palette.empty() ? 0 : header_.Palette[0];
+      for (int y = 0; y < height_; ++y) {
+        std::uint32_t* row = pixels.Row(y);
+        for (int x = 0; x < width_; ++x) row[x] = (row[x] & Written) != 0 ? row[x] & 0xFFFFFF : skipped;
+      }
+    }
     if (std::any_of(alpha_.begin(), alpha_.end(), [](std::uint8_t a) { return a != 0; })) {
       for (int y = 0; y < height_; ++y) {
         std::uint32_t* row = pixels.Row(y);
@@ -197,15 +210,17 @@ class KeptPicture {
  private:
   Bitmap& Pixels() {
     if (!pixels_) {
-      pixels_.emplace(width_, height_, header_.Palette.empty() ? 0 : header_.Palette[0]);
+      pixels_.emplace(width_, height_, skips_ || header_.Palette.empty() ? 0 : header_.Palette[0]);
       if (header_.Masks[3].Present()) alpha_.assign(static_cast<std::size_t>(width_) * height_, 0);
     }
     return *pixels_;
   }
 
+  static constexpr std::uint32_t Written = 0xFF000000;  // marks a pixel the data gave
   const Header& header_;
   int width_;
   int height_;
+  bool skips_;
   std::optional<Bitmap> pixels_;
   std::vector<std::uint8_t> alpha_;
 };
@@ -337,7 +352,7 @@ bool DecodeBmp(int fd, std::int64_t fileSize, PictureArea keep, const StopFlag* 
     const std::int64_t stride = (static_cast<std::int64_t>(header->Width) * header->Depth + 31) / 32 * 4;
     if (header->PixelOffset + stride * header->Height > fileSize) return false;
   }
-  KeptPicture kept(*header, keep);
+  KeptPicture kept(*header, keep, runLength);
   const bool decoded = runLength ? DecodeRunLength(fd, fileSize, *header, stop, kept)
                                  : DecodeUncompressed(fd, fileSize, *header, stop, kept);
   if (!decoded) return false;

@@ -170,8 +170,10 @@ bool Run(jpeg_decompress_struct& info, JpegErrors& errors, std::int64_t fileSize
   if (cropWidth < info.output_width) Jpeg().CropScanline(&info, &cropLeft, &cropWidth);
   if (cropLeft != 0) return false;
   row.resize(static_cast<std::size_t>(info.output_width) * static_cast<std::size_t>(info.output_components));
+  const auto& source = *reinterpret_cast<const JpegSource*>(info.src);
   while (info.output_scanline < keepHeight) {
-    if (Stopped(stop)) return false;
+    // Rows past the end of a file cut short would be made up: none is stored.
+    if (Stopped(stop) || source.CutShort) return false;
     JSAMPROW rows[1] = {row.data()};
     const auto y = static_cast<int>(info.output_scanline);
     if (Jpeg().ReadScanlines(&info, rows, 1) != 1) return false;
