@@ -5,6 +5,7 @@
 
 #include <cstdio>  // jpeglib.h needs FILE
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -87,6 +88,7 @@ struct JpegSource {
 struct JpegErrors {
   jpeg_error_mgr Manager{};
   std::jmp_buf Jump{};
+  bool DataEnded = false;  // a marker came where pixel data was due: the rest would be made up
 };
 
 void InitSource(j_decompress_ptr) {}
@@ -127,7 +129,10 @@ void SkipInput(j_decompress_ptr info, long count) {
 void TermSource(j_decompress_ptr) {}
 
 void OnError(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->Jump, 1); }
-void OnMessage(j_common_ptr, int) {}  // warnings about damaged data: the decoder carries on
+// Other warnings about damaged data: the decoder carries on.
+void OnMessage(j_common_ptr info, int level) {
+  if (level < 0 && info->err->msg_code == JWRN_HIT_MARKER) reinterpret_cast<JpegErrors*>(info->err)->DataEnded = true;
+}
 
 void PutRow(const jpeg_decompress_struct& info, const JSAMPLE* from, int y, Bitmap& kept) {
   std::uint32_t* to = kept.Row(y);
@@ -173,7 +178,7 @@ bool Run(jpeg_decompress_struct& info, JpegErrors& errors, std::int64_t fileSize
   const auto& source = *reinterpret_cast<const JpegSource*>(info.src);
   while (info.output_scanline < keepHeight) {
     // Rows past the end of a file cut short would be made up: none is stored.
-    if (Stopped(stop) || source.CutShort) return false;
+    if (Stopped(stop) || source.CutShort || errors.DataEnded) return false;
     JSAMPROW rows[1] = {row.data()};
     const auto y = static_cast<int>(info.output_scanline);
     if (Jpeg().ReadScanlines(&info, rows, 1) != 1) return false;
@@ -223,7 +228,7 @@ bool DecodeJpeg(int fd, std::int64_t fileSize, PictureArea keep, const StopFlag*
     decoded = false;
   }
   library.DestroyDecompress(&info);
-  if (!decoded || source.CutShort || !kept) return false;
+  if (!decoded || source.CutShort || errors.DataEnded || !kept) return false;
   out = std::move(*kept);
   return true;
 }
