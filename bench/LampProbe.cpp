@@ -5,9 +5,6 @@
 //     steady run of S seconds (after settling) and peak resident memory.
 //   lamp-probe lag PROGRAM --seconds S -- COMMAND...
 //     lag from the wall-clock second to the seconds lamps (or text) changing on screen.
-//   lamp-probe load PROGRAM --seconds S -- COMMAND...
-//     from the first map on, every second the seconds lamps show, with memory; a SIGTERM after S
-//     seconds and the time until the program has ended (for a clock loading a large picture).
 // PROGRAM is Lumatick, Lumatick2, Lumatick3 (lamps decoded with the programs' own layout and
 // default settings), xclock (analog) or xclock-digital. Prints one line of key=value figures.
 #include <X11/Xatom.h>
@@ -287,16 +284,13 @@ double CpuSeconds(pid_t pid) {
   return runNs * 1e-9;
 }
 
-// A "Name:" field of the process status in kB (VmHWM: the peak resident memory).
-long StatusKb(pid_t pid, const char* field) {
+long PeakKb(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(in, line))
-    if (line.rfind(field, 0) == 0) return std::strtol(line.c_str() + std::strlen(field), nullptr, 10);
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
   return -1;
 }
-
-long PeakKb(pid_t pid) { return StatusKb(pid, "VmHWM:"); }
 
 // The program's windows in the order of target.Instances, once all are viewable.
 std::optional<std::vector<Window>> FindWindows(const Screen& screen, const Target& target) {
@@ -520,6 +514,16 @@ int RunLag(const Target& target, double seconds, char** command) {
   return 0;
 }
 
+// lamp-probe load PROGRAM --seconds S -- COMMAND...: from the first map on, every second the
+// lamps show, with the memory; after S seconds a SIGTERM and the time until the program has
+// ended (for a clock that loads a large picture meanwhile).
+long ResidentKb(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/statm");
+  long size = 0, resident = -1;
+  in >> size >> resident;
+  return resident < 0 ? -1 : resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
 int RunLoad(const Target& target, double seconds, char** command) {
   Screen screen;
   Child child = Launch(command);
@@ -556,7 +560,7 @@ int RunLoad(const Target& target, double seconds, char** command) {
     SleepSeconds(0.0005);
   }
   captures.clear();
-  const long resident = StatusKb(child.Pid, "VmRSS:");
+  const long resident = ResidentKb(child.Pid);
   const long peak = PeakKb(child.Pid);
   const double termAt = Monotonic();
   kill(child.Pid, SIGTERM);
@@ -582,8 +586,7 @@ int RunLoad(const Target& target, double seconds, char** command) {
 int Usage() {
   std::fprintf(stderr,
                "usage: lamp-probe start PROGRAM [--hold S] [--settle S] -- COMMAND...\n"
-               "       lamp-probe lag PROGRAM [--seconds S] -- COMMAND...\n"
-               "       lamp-probe load PROGRAM [--seconds S] -- COMMAND...\n");
+               "       lamp-probe lag PROGRAM [--seconds S] -- COMMAND...\n");
   return 2;
 }
 
@@ -606,9 +609,9 @@ int main(int argc, char** argv) {
   if (at + 1 >= argc) return Usage();
   try {
     const Target target = MakeTarget(argv[2]);
+    if (mode == "load") return RunLoad(target, seconds, argv + at + 1);
     if (mode == "start") return RunStart(target, hold, settle, argv + at + 1);
     if (mode == "lag") return RunLag(target, seconds, argv + at + 1);
-    if (mode == "load") return RunLoad(target, seconds, argv + at + 1);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "lamp-probe: %s\n", error.what());
     return 1;
