@@ -694,11 +694,75 @@ int RunLag(const Target& target, double seconds, double window, char** command) 
   return 0;
 }
 
+// lamp-probe load PROGRAM --seconds S -- COMMAND...: from the first map on, every second the
+// lamps show, with the memory; after S seconds a SIGTERM and the time until the program has
+// ended (for a clock that loads a large picture meanwhile).
+int RunLoad(const Target& target, double seconds, char** command) {
+  Screen screen;
+  Child child = Launch(command);
+  auto windows = AwaitWindows(screen, target, child, 10, nullptr);
+  if (!windows || !target.Table) {
+    std::fprintf(stderr, "lamp-probe: %s showed no window\n", target.Name.c_str());
+    Stop(child);
+    return 1;
+  }
+  const double mapped = Monotonic();
+  auto captures = WholeWindows(screen.X(), *windows);
+  std::vector<double> lags;  // ms from the start of each second shown to its showing
+  long skipped = 0, doubled = 0;
+  std::optional<long> last;
+  double firstSecondAt = NAN;
+  while (Monotonic() - mapped < seconds) {
+    bool read = true;
+    for (auto& capture : captures) read = capture->Read() && read;
+    if (!read) {  // resized by the program
+      XSync(screen.X(), False);
+      captures = WholeWindows(screen.X(), *windows);
+      continue;
+    }
+    const double now = Realtime();
+    // All the lamps: a face blanked by a repaint or not yet sized matches no time.
+    const std::optional<long> shown = ShownSecond(target, Decode(target, captures, false), now);
+    if (shown && shown != last) {
+      if (std::isnan(firstSecondAt)) firstSecondAt = Monotonic();
+      else lags.push_back((now - static_cast<double>(*shown)) * 1000);
+      if (last && *shown <= *last) ++doubled;
+      if (last && *shown > *last + 1) skipped += *shown - *last - 1;
+      last = shown;
+    }
+    SleepSeconds(0.0005);
+  }
+  captures.clear();
+  const bench::MemoryFigures memory = bench::MemoryOf(child.Pid);
+  const long resident = memory.ResidentKb;
+  const long peak = memory.PeakKb;
+  const double termAt = Monotonic();
+  kill(child.Pid, SIGTERM);
+  int status = 0;
+  double ended = NAN;
+  while (Monotonic() - termAt < 10) {
+    if (waitpid(child.Pid, &status, WNOHANG) == child.Pid) {
+      ended = Monotonic();
+      break;
+    }
+    SleepSeconds(0.0005);
+  }
+  if (std::isnan(ended)) Stop(child);
+  std::printf("program=%s seconds_seen=%zu lag_median_ms=%.2f lag_max_ms=%.2f skipped=%ld doubled=%ld "
+              "first_second_ms=%.1f hwm_kb=%ld rss_kb=%ld term_ms=%.1f exit=%d\n",
+              target.Name.c_str(), lags.size(), Percentile(lags, 0.5),
+              lags.empty() ? NAN : *std::max_element(lags.begin(), lags.end()), skipped, doubled,
+              (firstSecondAt - mapped) * 1000, peak, resident, (ended - termAt) * 1000,
+              std::isnan(ended) ? -1 : (WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)));
+  return 0;
+}
+
 int Usage() {
   std::fprintf(stderr,
                "usage: lamp-probe start PROGRAM [--hold S] [--settle S] [--phase F] [--window S] [--bytes 1]\n"
                "                        [--options 1] -- COMMAND...\n"
-               "       lamp-probe lag PROGRAM [--seconds S] [--window S] -- COMMAND...\n");
+               "       lamp-probe lag PROGRAM [--seconds S] [--window S] -- COMMAND...\n"
+               "       lamp-probe load PROGRAM [--seconds S] -- COMMAND...\n");
   return 2;
 }
 
@@ -730,6 +794,7 @@ int main(int argc, char** argv) {
   start.Window = window;
   try {
     const Target target = MakeTarget(argv[2]);
+    if (mode == "load") return RunLoad(target, seconds, argv + at + 1);
     if (mode == "start") return RunStart(target, start, argv + at + 1);
     if (mode == "lag") return RunLag(target, seconds, window, argv + at + 1);
   } catch (const std::exception& error) {

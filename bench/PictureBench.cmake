@@ -1,3 +1,4 @@
 # Load time and memory of large background pictures (picture-bench; figures in docs/benchmarks.md).
 add_executable(picture-bench ${CMAKE_CURRENT_LIST_DIR}/PictureBench.cpp)
-target_link_libraries(picture-bench PRIVATE lumatick_programs PkgConfig::PIXBUF PkgConfig::PNG)
+find_package(ZLIB REQUIRED)
+target_link_libraries(picture-bench PRIVATE lumatick_programs PkgConfig::PIXBUF PkgConfig::PNG ZLIB::ZLIB)

@@ -1,12 +1,14 @@
 // Load time and memory of background pictures: 8192 x 8192 bitmaps and PNGs (the largest the
 // loader takes) and pictures of the largest face, each loaded in a fresh process through the
 // loader with the part a strip clock (and the one-window clock) can show, and for comparison
-// decoded whole by gdk-pixbuf.
-//   picture-bench [--quick] [--dir FOLDER]      prints a table in Markdown
+// decoded whole by gdk-pixbuf. With --programs, the same pictures in the running Lumatick3
+// under the X server of $DISPLAY, watched by lamp-probe: its seconds, its memory, a SIGTERM.
+//   picture-bench [--quick] [--dir FOLDER] [--programs BUILD]   prints tables in Markdown
 //   picture-bench --load FILE WIDTH HEIGHT      one load (used by the table); WIDTH 0: gdk-pixbuf
 #include <fcntl.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <png.h>
+#include <zlib.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +20,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -105,6 +109,59 @@ void WritePng(const std::string& path, int width, int height, int depth) {
   if (!written) std::exit(2);
 }
 
+std::vector<std::uint8_t> ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteAll(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void PutBig32(std::uint8_t* at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+}
+
+// Small files whose headers claim side x side pixels they do not hold: an 8 x 8 PNG and JPEG
+// with the size in their headers changed, and a run-length bitmap of a few pixels, cut short.
+void WriteClaims(const std::string& folder, int side) {
+  WritePng(folder + "/claim.png", 8, 8, 8);
+  std::vector<std::uint8_t> png = ReadAll(folder + "/claim.png");
+  PutBig32(&png[16], static_cast<std::uint32_t>(side));
+  PutBig32(&png[20], static_cast<std::uint32_t>(side));
+  PutBig32(&png[29], static_cast<std::uint32_t>(crc32(0, png.data() + 12, 17)));
+  WriteAll(folder + "/claim.png", png);
+
+  GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 8, 8);
+  gdk_pixbuf_fill(pixbuf, 0x008080FF);
+  gdk_pixbuf_save(pixbuf, (folder + "/claim.jpg").c_str(), "jpeg", nullptr, nullptr);
+  g_object_unref(pixbuf);
+  std::vector<std::uint8_t> jpeg = ReadAll(folder + "/claim.jpg");
+  for (std::size_t i = 2; i + 9 < jpeg.size(); ++i)
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {  // the frame header: height, then width
+      for (std::size_t at : {i + 5, i + 7}) {
+        jpeg[at] = static_cast<std::uint8_t>(side >> 8);
+        jpeg[at + 1] = static_cast<std::uint8_t>(side);
+      }
+      break;
+    }
+  WriteAll(folder + "/claim.jpg", jpeg);
+
+  std::vector<std::uint8_t> bmp{'B', 'M'};
+  auto put32 = [&](std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bmp.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+  };
+  for (std::uint32_t value : {0u, 0u, 54u + 1024u, 40u, static_cast<std::uint32_t>(side), static_cast<std::uint32_t>(side)})
+    put32(value);
+  for (int byte : {1, 0, 8, 0}) bmp.push_back(static_cast<std::uint8_t>(byte));  // one plane, 8 bits
+  for (std::uint32_t value : {1u, 0u, 2835u, 2835u, 256u, 0u}) put32(value);  // RLE8
+  for (int i = 0; i < 256; ++i) put32(0x00FFFFFF);  // white where the data skips
+  for (int rows = 0; rows + 255 < side; rows += 255)
+    for (int byte : {0, 2, 0, 255}) bmp.push_back(static_cast<std::uint8_t>(byte));  // down 255 rows
+  for (int byte : {4, 1, 4, 1}) bmp.push_back(static_cast<std::uint8_t>(byte)); // eight pixels, then the file ends
+  WriteAll(folder + "/claim-rle.bmp", bmp);
+}
+
 // One load in this process: prints milliseconds, peak and resident KiB before and after.
 int LoadOnce(const char* path, int width, int height) {
   const long peakBefore = StatusKib("VmHWM:");
@@ -170,17 +227,69 @@ Figures Measure(const std::string& self, const std::string& file, int width, int
   return figures;
 }
 
+// A line of key=value figures as a map.
+std::map<std::string, std::string> Fields(const std::string& line) {
+  std::map<std::string, std::string> fields;
+  std::istringstream words(line);
+  std::string word;
+  while (words >> word)
+    if (const std::size_t equals = word.find('='); equals != std::string::npos)
+      fields[word.substr(0, equals)] = word.substr(equals + 1);
+  return fields;
+}
+
+// Lumatick3 with the picture (empty: the colour background), watched by lamp-probe for seconds
+// from its first map, then sent SIGTERM.
+std::map<std::string, std::string> WatchProgram(const std::string& build, const std::string& folder,
+                                                const std::string& picture, double seconds) {
+  const std::string config = folder + "/config";
+  std::filesystem::remove_all(config);
+  std::filesystem::create_directories(config + "/Kestrune");
+  std::ofstream(config + "/Kestrune/Lumatick3.reg")
+      << "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Kestrune\\Lumatick3]\n"
+      << (picture.empty() ? "\"Back\"=\"0\"\n" : "\"Back\"=\"1\"\n\"Picture\"=\"" + picture + "\"\n");
+  const std::string command = "XDG_CONFIG_HOME=" + config + " " + build + "/bench/lamp-probe load Lumatick3 --seconds " +
+                              std::to_string(seconds) + " -- " + build + "/Lumatick3";
+  std::string output;
+  if (std::FILE* probe = popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, probe) != nullptr) output += buffer;
+    pclose(probe);
+  }
+  return Fields(output);
+}
+
+double Kib(const std::string& text) { return std::atof(text.c_str()) / 1024.0; }
+
+void RunPrograms(const std::string& build, const std::string& folder, const std::vector<std::pair<std::string, std::string>>& cases,
+                 double seconds) {
+  std::printf("\n| Lumatick3 with | seconds shown (skipped) | latest second shown (ms past it) | peak RSS MiB | "
+              "resident after MiB (above idle) | SIGTERM → end, after the load (ms) | SIGTERM → end, 0.3 s after the map (ms) |\n");
+  std::printf("|---|---|---|---|---|---|---|\n");
+  double idle = 0;
+  for (const auto& [name, file] : cases) {
+    auto run = WatchProgram(build, folder, file, seconds);
+    auto early = WatchProgram(build, folder, file, 0.3);
+    if (file.empty()) idle = Kib(run["rss_kb"]);
+    std::printf("| %s | %s (%s) | %s | %.1f | %.1f (%+.1f) | %s (exit %s) | %s (exit %s) |\n", name.c_str(),
+                run["seconds_seen"].c_str(), run["skipped"].c_str(), run["lag_max_ms"].c_str(), Kib(run["hwm_kb"]),
+                Kib(run["rss_kb"]), Kib(run["rss_kb"]) - idle, run["term_ms"].c_str(), run["exit"].c_str(),
+                early["term_ms"].c_str(), early["exit"].c_str());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 5 && std::strcmp(argv[1], "--load") == 0) return LoadOnce(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
   bool quick = false;
-  std::string folder;
+  std::string folder, build;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--quick") == 0) quick = true;
     else if (std::strcmp(argv[i], "--dir") == 0 && i + 1 < argc) folder = argv[++i];
+    else if (std::strcmp(argv[i], "--programs") == 0 && i + 1 < argc) build = argv[++i];
     else {
-      std::fprintf(stderr, "usage: picture-bench [--quick] [--dir FOLDER] | --load FILE WIDTH HEIGHT\n");
+      std::fprintf(stderr, "usage: picture-bench [--quick] [--dir FOLDER] [--programs BUILD] | --load FILE WIDTH HEIGHT\n");
       return 2;
     }
   }
@@ -204,12 +313,16 @@ int main(int argc, char** argv) {
       {std::to_string(big) + " x " + std::to_string(big) + " PNG, 16 bits", folder + "/big16.png"},
       {std::to_string(clock.Width) + " x " + std::to_string(clock.Height) + " BMP (largest face)", folder + "/face.bmp"},
       {std::to_string(clock.Width) + " x " + std::to_string(clock.Height) + " PNG (largest face)", folder + "/face.png"},
+      {"PNG of 8 x 8 claiming " + std::to_string(big) + " x " + std::to_string(big), folder + "/claim.png"},
+      {"JPEG of 8 x 8 claiming " + std::to_string(big) + " x " + std::to_string(big), folder + "/claim.jpg"},
+      {"RLE8 BMP of 8 pixels claiming " + std::to_string(big) + " x " + std::to_string(big), folder + "/claim-rle.bmp"},
   };
   WriteBmp(cases[0].File, big, big);
   WritePng(cases[1].File, big, big, 8);
   WritePng(cases[2].File, big, big, 16);
   WriteBmp(cases[3].File, clock.Width, clock.Height);
   WritePng(cases[4].File, clock.Width, clock.Height, 8);
+  WriteClaims(folder, big);
 
   std::printf("| picture | file | decoder, part kept | kept | load ms | peak RSS MiB (before) | resident after MiB (before) |\n");
   std::printf("|---|---|---|---|---|---|---|\n");
@@ -220,16 +333,25 @@ int main(int argc, char** argv) {
     };
     const Way ways[] = {{"loader, one upright strip", strip.Width, strip.Height},
                         {"loader, one-window clock", clock.Width, clock.Height},
+                        {"loader, whole", platform::Bitmap::MaxSide, platform::Bitmap::MaxSide},
                         {"gdk-pixbuf, whole", 0, 0}};
     for (const Way& way : ways) {
       const Figures f = Measure(self, c.File, way.Width, way.Height);
-      std::printf("| %s | %.1f MiB | %s | %s | %.1f | %.1f (%.1f) | %.1f (%.1f) |\n", c.Name.c_str(),
+      std::printf("| %s | %.2f MiB | %s | %s | %.1f | %.1f (%.1f) | %.1f (%.1f) |\n", c.Name.c_str(),
                   static_cast<double>(std::filesystem::file_size(c.File)) / 1048576.0, way.Name,
                   f.Loaded ? (std::to_string(f.Width) + " x " + std::to_string(f.Height)).c_str() : "refused", f.Ms,
                   static_cast<double>(f.Peak) / 1024.0, static_cast<double>(f.PeakBefore) / 1024.0,
                   static_cast<double>(f.Resident) / 1024.0, static_cast<double>(f.ResidentBefore) / 1024.0);
     }
   }
+  if (!build.empty())
+    RunPrograms(build, folder,
+                {{"the colour background (idle)", ""},
+                 {cases[0].Name, cases[0].File},
+                 {cases[1].Name, cases[1].File},
+                 {cases[2].Name, cases[2].File},
+                 {cases[3].Name, cases[3].File}},
+                quick ? 4 : 8);
   if (ownFolder) std::filesystem::remove_all(folder);
   return 0;
 }

@@ -7,7 +7,7 @@ namespace face {
 
 Face::Face(const FaceLayout& layout, const core::Settings& settings, platform::WindowSystem& system,
            std::vector<FaceWindow> windows)
-    : layout_(layout), settings_(settings), system_(system), windows_(std::move(windows)) {}
+    : layout_(layout), settings_(settings), system_(system), windows_(std::move(windows)), pictures_(system) {}
 
 int Face::LampSize() const { return EffectiveLedSize(settings_.LEDSize); }
 

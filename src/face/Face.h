@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "face/FaceLayout.h"
 #include "platform/Form.h"
 #include "platform/Image.h"
+#include "platform/PictureLoader.h"
 #include "platform/WindowSystem.h"
 
 namespace face {
@@ -41,11 +43,18 @@ class Face {
   // The desktop behind the clock window's face (below a strip of stripHeight) copied into it.
   void CopyDesktopBehind(int stripHeight);
   void DrawRoundRectRegion(platform::Form& window, const platform::Rect& rect);
-  // The colour (mode 0) or the picture (mode 1) of the background mode on a window's face;
-  // other modes paint nothing here.
-  void PaintBackground(const FaceWindow& window);
-  // Loads Picture into a window's image; a failure is reported in its message box.
-  void LoadPicture(const FaceWindow& window);
+  // The colour (mode 0) or the picture (mode 1) of the background mode on the windows' faces;
+  // other modes paint nothing here, and any of them supersedes a picture still decoding.
+  void PaintBackground(const std::vector<FaceWindow>& windows);
+  // Loads Picture into the windows' images, decoded once for all of them away from the event
+  // loop; a failure is reported in one message box per window. The images keep what they hold
+  // until the picture is decoded.
+  void LoadPicture(const std::vector<FaceWindow>& windows);
+  // A decode that ends after the repaint that asked for it returned is handed to arrived, which
+  // calls put (the picture put in place, or its failure reported) and, when put says a picture
+  // was put in place, does the rest of the face again on it.
+  using PictureArrival = std::function<void(const std::function<bool()>& put)>;
+  void SetPictureArrived(PictureArrival arrived) { pictureArrived_ = std::move(arrived); }
   // Fills a window's face image with the background colour at its present size.
   void FillBackground(const FaceWindow& window);
   // Strip pictures take their window's size, in the background colour.
@@ -69,6 +78,9 @@ class Face {
   platform::WindowSystem& system_;
   std::vector<FaceWindow> windows_;
   bool screenCopyRefusalShown_ = false;
+  platform::PictureLoader pictures_;
+  bool askingForPicture_ = false;  // a picture delivered meanwhile belongs to the running repaint
+  PictureArrival pictureArrived_;
 };
 
 }  // namespace face

@@ -34,21 +34,38 @@ void Face::FillBackground(const FaceWindow& window) {
   canvas.FillRect(platform::Rect{0, 0, window.Image->Width(), window.Image->Height()});
 }
 
-void Face::PaintBackground(const FaceWindow& window) {
+void Face::PaintBackground(const std::vector<FaceWindow>& windows) {
+  const bool picture = settings_.Back == 1 && !settings_.Picture.empty();
+  if (!picture) pictures_.Stop();
   if (settings_.Back == 0)
-    FillBackground(window);
-  else if (settings_.Back == 1 && !settings_.Picture.empty())
-    LoadPicture(window);
+    for (const FaceWindow& window : windows) FillBackground(window);
+  else if (picture)
+    LoadPicture(windows);
 }
 
-void Face::LoadPicture(const FaceWindow& window) {
-  platform::Bitmap picture;
+void Face::LoadPicture(const std::vector<FaceWindow>& windows) {
   const Size largest = LargestFaceSize(layout_, settings_.Vertical);
-  switch (platform::LoadPicture(settings_.Picture, picture, {largest.Width, largest.Height})) {
-    case platform::PictureLoad::Ok: window.Image->SetPicture(std::move(picture)); break;
-    case platform::PictureLoad::InvalidGraphic: system_.ShowMessage(platform::InvalidGraphicMessage); break;
-    case platform::PictureLoad::CannotOpen: system_.ShowMessage(platform::CannotOpenMessage); break;
-  }
+  askingForPicture_ = true;
+  struct AskingEnds {
+    bool& asking;
+    ~AskingEnds() { asking = false; }
+  } askingEnds{askingForPicture_};
+  pictures_.Load(settings_.Picture, {largest.Width, largest.Height}, [this, windows](const platform::PictureLoader::Result& result) {
+    auto put = [&] {
+      for (const FaceWindow& window : windows) {
+        switch (result.Status) {
+          case platform::PictureLoad::Ok: window.Image->SetPicture(*result.Picture); break;
+          case platform::PictureLoad::InvalidGraphic: system_.ShowMessage(platform::InvalidGraphicMessage); break;
+          case platform::PictureLoad::CannotOpen: system_.ShowMessage(platform::CannotOpenMessage); break;
+        }
+      }
+      return result.Status == platform::PictureLoad::Ok;
+    };
+    if (askingForPicture_ || !pictureArrived_)
+      put();
+    else
+      pictureArrived_(put);
+  });
 }
 
 void Face::ResizeToWindow(const FaceWindow& window) {
@@ -61,6 +78,7 @@ void Face::CopyDesktopBehind(int stripHeight) {
   const FaceWindow& clock = ClockWindow();
   platform::Form& form = *clock.Form;
   platform::Image& image = *clock.Image;
+  pictures_.Stop();  // the newer background supersedes a picture still decoding
   platform::Rect area{form.Left(), form.Top() + stripHeight, form.Left() + image.Width(),
                       form.Top() + stripHeight + image.Height()};
   form.Hide();

@@ -160,48 +160,68 @@ std::optional<Header> ReadHeader(const std::uint8_t* head, std::size_t length, s
   return header;
 }
 
-// Stores the kept part; alpha is kept aside until the end shows whether any pixel uses it.
+// Stores the kept part; alpha is kept aside until the end shows whether any pixel uses it. The
+// pixels are allocated when the first kept one arrives. Run-length data may skip pixels, which
+// take colour 0 of the palette: they are filled only once the whole file has been decoded, so
+// that a short file claiming a large picture never makes its untouched pages resident.
 class KeptPicture {
  public:
-  KeptPicture(const Header& header, PictureArea keep)
+  KeptPicture(const Header& header, PictureArea keep, bool skips)
       : header_(header),
         width_(std::min(header.Width, keep.Width)),
         height_(std::min(header.Height, keep.Height)),
-        pixels_(width_, height_, header.Palette.empty() ? 0 : header.Palette[0]) {
-    if (header.Masks[3].Present()) alpha_.assign(static_cast<std::size_t>(width_) * height_, 0);
-  }
+        skips_(skips) {}
   int Width() const { return width_; }
   int Height() const { return height_; }
 
   void PutIndex(int x, int row, std::uint32_t index) {
     const std::vector<std::uint32_t>& palette = header_.Palette;
-    pixels_.SetPixel(x, row, index < palette.size() ? palette[index] : 0);
+    const std::uint32_t colour = index < palette.size() ? palette[index] : 0;
+    Pixels().SetPixel(x, row, skips_ ? colour | Written : colour);
   }
   void PutMasked(int x, int row, std::uint32_t value) {
     const auto& masks = header_.Masks;
-    pixels_.SetPixel(x, row, masks[0].Of(value) << 16 | masks[1].Of(value) << 8 | masks[2].Of(value));
+    Pixels().SetPixel(x, row, masks[0].Of(value) << 16 | masks[1].Of(value) << 8 | masks[2].Of(value));
     if (!alpha_.empty()) alpha_[static_cast<std::size_t>(row) * width_ + x] = static_cast<std::uint8_t>(masks[3].Of(value));
   }
 
   // A file whose alpha is zero everywhere was written without alpha: it shows opaque.
   Bitmap Finish() {
+    Bitmap& pixels = Pixels();
+    if (skips_) {
+      const std::uint32_t skipped = header_.Palette.empty() ? 0 : header_.Palette[0];
+      for (int y = 0; y < height_; ++y) {
+        std::uint32_t* row = pixels.Row(y);
+        for (int x = 0; x < width_; ++x) row[x] = (row[x] & Written) != 0 ? row[x] & 0xFFFFFF : skipped;
+      }
+    }
     if (std::any_of(alpha_.begin(), alpha_.end(), [](std::uint8_t a) { return a != 0; })) {
       for (int y = 0; y < height_; ++y) {
-        std::uint32_t* row = pixels_.Row(y);
+        std::uint32_t* row = pixels.Row(y);
         for (int x = 0; x < width_; ++x) {
           const std::uint32_t p = row[x];
           row[x] = OverBlack(p >> 16, (p >> 8) & 0xFF, p & 0xFF, alpha_[static_cast<std::size_t>(y) * width_ + x]);
         }
       }
     }
-    return std::move(pixels_);
+    return std::move(pixels);
   }
 
  private:
+  Bitmap& Pixels() {
+    if (!pixels_) {
+      pixels_.emplace(width_, height_, skips_ || header_.Palette.empty() ? 0 : header_.Palette[0]);
+      if (header_.Masks[3].Present()) alpha_.assign(static_cast<std::size_t>(width_) * height_, 0);
+    }
+    return *pixels_;
+  }
+
+  static constexpr std::uint32_t Written = 0xFF000000;  // marks a pixel the data gave
   const Header& header_;
   int width_;
   int height_;
-  Bitmap pixels_;
+  bool skips_;
+  std::optional<Bitmap> pixels_;
   std::vector<std::uint8_t> alpha_;
 };
 
@@ -225,13 +245,14 @@ void ConvertRow(const Header& header, const std::uint8_t* from, int row, KeptPic
   }
 }
 
-bool DecodeUncompressed(int fd, std::int64_t fileSize, const Header& header, KeptPicture& kept) {
+bool DecodeUncompressed(int fd, std::int64_t fileSize, const Header& header, const StopFlag* stop, KeptPicture& kept) {
   const std::int64_t stride = (static_cast<std::int64_t>(header.Width) * header.Depth + 31) / 32 * 4;
   if (header.PixelOffset + stride * header.Height > fileSize) return false;
   // Only the bytes of the kept pixels are read (24 bits are read as 32, so one byte more).
   const std::size_t rowBytes = static_cast<std::size_t>((static_cast<std::int64_t>(kept.Width()) * header.Depth + 7) / 8);
   std::vector<std::uint8_t> row(rowBytes + 1, 0);
   for (int y = 0; y < kept.Height(); ++y) {
+    if (Stopped(stop)) return false;
     const int fileRow = header.TopDown ? y : header.Height - 1 - y;
     if (ReadAt(fd, header.PixelOffset + stride * fileRow, row.data(), rowBytes) != rowBytes) return false;
     ConvertRow(header, row.data(), y, kept);
@@ -242,11 +263,12 @@ bool DecodeUncompressed(int fd, std::int64_t fileSize, const Header& header, Kep
 // Reads the run-length data from the pixel offset on, in chunks.
 class ByteStream {
  public:
-  ByteStream(int fd, std::int64_t from, std::int64_t end) : fd_(fd), next_(from), end_(end), chunk_(64 * 1024) {}
+  ByteStream(int fd, std::int64_t from, std::int64_t end, const StopFlag* stop)
+      : fd_(fd), next_(from), end_(end), stop_(stop), chunk_(64 * 1024) {}
   bool Next(std::uint8_t& byte) {
     if (at_ == filled_) {
       const std::int64_t left = end_ - next_;
-      if (left <= 0) return false;
+      if (left <= 0 || Stopped(stop_)) return false;
       filled_ = ReadAt(fd_, next_, chunk_.data(), static_cast<std::size_t>(std::min<std::int64_t>(left, chunk_.size())));
       if (filled_ == 0) return false;
       next_ += static_cast<std::int64_t>(filled_);
@@ -260,6 +282,7 @@ class ByteStream {
   int fd_;
   std::int64_t next_;
   std::int64_t end_;
+  const StopFlag* stop_;
   std::vector<std::uint8_t> chunk_;
   std::size_t filled_ = 0;
   std::size_t at_ = 0;
@@ -268,8 +291,8 @@ class ByteStream {
 // Run-length coded rows, bottom row first. Pixels that a delta or an early end of line or of
 // the picture skip keep colour 0 of the palette. A file that ends before its end code and before
 // its last row is cut short and refused.
-bool DecodeRunLength(int fd, std::int64_t fileSize, const Header& header, KeptPicture& kept) {
-  ByteStream bytes(fd, header.PixelOffset, fileSize);
+bool DecodeRunLength(int fd, std::int64_t fileSize, const Header& header, const StopFlag* stop, KeptPicture& kept) {
+  ByteStream bytes(fd, header.PixelOffset, fileSize, stop);
   const bool nibbles = header.Compression == Rle4;
   std::int64_t x = 0;
   std::int64_t fileRow = 0;
@@ -318,7 +341,7 @@ bool DecodeRunLength(int fd, std::int64_t fileSize, const Header& header, KeptPi
 
 }  // namespace
 
-bool DecodeBmp(int fd, std::int64_t fileSize, PictureArea keep, Bitmap& out) {
+bool DecodeBmp(int fd, std::int64_t fileSize, PictureArea keep, const StopFlag* stop, Bitmap& out) {
   std::vector<std::uint8_t> head(HeadBytes);
   const std::size_t length = ReadAt(fd, 0, head.data(), head.size());
   std::optional<Header> header = ReadHeader(head.data(), length, fileSize);
@@ -329,9 +352,9 @@ bool DecodeBmp(int fd, std::int64_t fileSize, PictureArea keep, Bitmap& out) {
     const std::int64_t stride = (static_cast<std::int64_t>(header->Width) * header->Depth + 31) / 32 * 4;
     if (header->PixelOffset + stride * header->Height > fileSize) return false;
   }
-  KeptPicture kept(*header, keep);
-  const bool decoded = runLength ? DecodeRunLength(fd, fileSize, *header, kept)
-                                 : DecodeUncompressed(fd, fileSize, *header, kept);
+  KeptPicture kept(*header, keep, runLength);
+  const bool decoded = runLength ? DecodeRunLength(fd, fileSize, *header, stop, kept)
+                                 : DecodeUncompressed(fd, fileSize, *header, stop, kept);
   if (!decoded) return false;
   out = kept.Finish();
   return true;

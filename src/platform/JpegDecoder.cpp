@@ -5,6 +5,7 @@
 
 #include <cstdio>  // jpeglib.h needs FILE
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -80,18 +81,22 @@ struct JpegSource {
   std::int64_t Offset = 0;
   std::int64_t FileSize = 0;
   JOCTET* Chunk = nullptr;
+  const StopFlag* Stop = nullptr;
   bool CutShort = false;
 };
 
 struct JpegErrors {
   jpeg_error_mgr Manager{};
   std::jmp_buf Jump{};
+  bool DataEnded = false;  // a marker came where pixel data was due: the rest would be made up
 };
 
 void InitSource(j_decompress_ptr) {}
 
 boolean FillInput(j_decompress_ptr info) {
   auto* source = reinterpret_cast<JpegSource*>(info->src);
+  // A progressive file is read whole inside the start of the decompression: stop there too.
+  if (Stopped(source->Stop)) info->err->error_exit(reinterpret_cast<j_common_ptr>(info));
   const auto wanted = static_cast<std::size_t>(std::clamp<std::int64_t>(source->FileSize - source->Offset, 0, ChunkBytes));
   const std::size_t got = wanted == 0 ? 0 : ReadAt(source->Fd, source->Offset, source->Chunk, wanted);
   source->Offset += static_cast<std::int64_t>(got);
@@ -124,7 +129,10 @@ void SkipInput(j_decompress_ptr info, long count) {
 void TermSource(j_decompress_ptr) {}
 
 void OnError(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->Jump, 1); }
-void OnMessage(j_common_ptr, int) {}  // warnings about damaged data: the decoder carries on
+// Other warnings about damaged data: the decoder carries on.
+void OnMessage(j_common_ptr info, int level) {
+  if (level < 0 && info->err->msg_code == JWRN_HIT_MARKER) reinterpret_cast<JpegErrors*>(info->err)->DataEnded = true;
+}
 
 void PutRow(const jpeg_decompress_struct& info, const JSAMPLE* from, int y, Bitmap& kept) {
   std::uint32_t* to = kept.Row(y);
@@ -146,7 +154,7 @@ void PutRow(const jpeg_decompress_struct& info, const JSAMPLE* from, int y, Bitm
 
 // Decodes the kept part into kept; false on an error. row is the decoder's row buffer.
 bool Run(jpeg_decompress_struct& info, JpegErrors& errors, std::int64_t fileSize, PictureArea keep,
-         std::optional<Bitmap>& kept, std::vector<JSAMPLE>& row) {
+         const StopFlag* stop, std::optional<Bitmap>& kept, std::vector<JSAMPLE>& row) {
   if (setjmp(errors.Jump) != 0) return false;
   Jpeg().ReadHeader(&info, TRUE);
   if (info.image_width < 1 || info.image_height < 1 || info.image_width > MaxSide || info.image_height > MaxSide)
@@ -167,21 +175,29 @@ bool Run(jpeg_decompress_struct& info, JpegErrors& errors, std::int64_t fileSize
   if (cropWidth < info.output_width) Jpeg().CropScanline(&info, &cropLeft, &cropWidth);
   if (cropLeft != 0) return false;
   row.resize(static_cast<std::size_t>(info.output_width) * static_cast<std::size_t>(info.output_components));
-  kept.emplace(static_cast<int>(keepWidth), static_cast<int>(keepHeight));
+  const auto& source = *reinterpret_cast<const JpegSource*>(info.src);
   while (info.output_scanline < keepHeight) {
+    // Rows past the end of a file cut short would be made up: none is stored.
+    if (Stopped(stop) || source.CutShort || errors.DataEnded) return false;
     JSAMPROW rows[1] = {row.data()};
     const auto y = static_cast<int>(info.output_scanline);
     if (Jpeg().ReadScanlines(&info, rows, 1) != 1) return false;
+    // The kept part is allocated once the file has given its first row.
+    if (!kept) kept.emplace(static_cast<int>(keepWidth), static_cast<int>(keepHeight));
     PutRow(info, row.data(), y, *kept);
   }
-  if (info.output_scanline < info.output_height) Jpeg().SkipScanlines(&info, info.output_height - info.output_scanline);
+  // Skipped in steps, so that a stop is noticed on the way to the end of a large file.
+  while (info.output_scanline < info.output_height) {
+    if (Stopped(stop)) return false;
+    if (Jpeg().SkipScanlines(&info, std::min<JDIMENSION>(info.output_height - info.output_scanline, 256)) == 0) return false;
+  }
   Jpeg().FinishDecompress(&info);
   return true;
 }
 
 }  // namespace
 
-bool DecodeJpeg(int fd, std::int64_t fileSize, PictureArea keep, Bitmap& out) {
+bool DecodeJpeg(int fd, std::int64_t fileSize, PictureArea keep, const StopFlag* stop, Bitmap& out) {
   const JpegLibrary& library = Jpeg();
   if (!library.Ready) return false;
   std::vector<JOCTET> chunk(ChunkBytes);
@@ -203,15 +219,16 @@ bool DecodeJpeg(int fd, std::int64_t fileSize, PictureArea keep, Bitmap& out) {
   source.Fd = fd;
   source.FileSize = fileSize;
   source.Chunk = chunk.data();
+  source.Stop = stop;
   info.src = &source.Manager;
   bool decoded = false;
   try {
-    decoded = Run(info, errors, fileSize, keep, kept, row);
+    decoded = Run(info, errors, fileSize, keep, stop, kept, row);
   } catch (const std::bad_alloc&) {
     decoded = false;
   }
   library.DestroyDecompress(&info);
-  if (!decoded || source.CutShort || !kept) return false;
+  if (!decoded || source.CutShort || errors.DataEnded || !kept) return false;
   out = std::move(*kept);
   return true;
 }

@@ -61,7 +61,7 @@ std::size_t ReadAt(int fd, std::int64_t offset, std::uint8_t* buffer, std::size_
 
 }  // namespace decoding
 
-PictureLoad LoadPicture(const std::string& path, Bitmap& out, PictureArea keep) {
+PictureLoad LoadPicture(const std::string& path, Bitmap& out, PictureArea keep, const StopFlag* stop) {
   const Format format = FormatOf(path);
   if (format == Format::None) return PictureLoad::InvalidGraphic;
 
@@ -76,9 +76,9 @@ PictureLoad LoadPicture(const std::string& path, Bitmap& out, PictureArea keep) 
   keep.Height = std::clamp(keep.Height, 1, Bitmap::MaxSide);
   bool decoded = false;
   switch (format) {
-    case Format::Bmp: decoded = decoding::DecodeBmp(file.Get(), status.st_size, keep, out); break;
-    case Format::Png: decoded = decoding::DecodePng(file.Get(), status.st_size, keep, out); break;
-    case Format::Jpeg: decoded = decoding::DecodeJpeg(file.Get(), status.st_size, keep, out); break;
+    case Format::Bmp: decoded = decoding::DecodeBmp(file.Get(), status.st_size, keep, stop, out); break;
+    case Format::Png: decoded = decoding::DecodePng(file.Get(), status.st_size, keep, stop, out); break;
+    case Format::Jpeg: decoded = decoding::DecodeJpeg(file.Get(), status.st_size, keep, stop, out); break;
     case Format::None: break;
   }
   return decoded ? PictureLoad::Ok : PictureLoad::InvalidGraphic;

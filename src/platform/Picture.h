@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <string>
 
 #include "platform/Bitmap.h"
@@ -11,13 +12,17 @@ enum class PictureLoad { Ok, InvalidGraphic, CannotOpen };
 struct PictureArea {
   int Width = Bitmap::MaxSide;
   int Height = Bitmap::MaxSide;
+  friend bool operator==(const PictureArea&, const PictureArea&) = default;
 };
+
+// Set from another thread to end a decode early; the load then fails and out is untouched.
+using StopFlag = std::atomic<bool>;
 
 // Loads a picture file with the decoder chosen by the file-name extension (bmp, png, jpg/jpeg),
 // never by sniffing. Images over 8192 x 8192 are refused from their header before decoding; of
 // larger pictures than keep only the top-left part is decoded into memory. A picture is decoded
 // right or refused as InvalidGraphic. On failure out is left as it was.
-PictureLoad LoadPicture(const std::string& path, Bitmap& out, PictureArea keep = {});
+PictureLoad LoadPicture(const std::string& path, Bitmap& out, PictureArea keep = {}, const StopFlag* stop = nullptr);
 
 inline constexpr const char* InvalidGraphicMessage = "Invalid graphic name.";
 inline constexpr const char* CannotOpenMessage = "Could not open the graphic file requested.";

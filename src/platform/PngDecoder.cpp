@@ -27,6 +27,7 @@ constexpr int PassRowStep[7] = {8, 8, 8, 4, 4, 2, 2};
 
 struct PngState {
   PictureArea Keep{};
+  const StopFlag* Stop = nullptr;
   int Width = 0;
   int Height = 0;
   int Channels = 0;
@@ -84,6 +85,8 @@ bool MakeKept(PngState& state) {
 void OnRow(png_structp png, png_bytep row, png_uint_32 rowNumber, int pass) {
   auto* state = static_cast<PngState*>(png_get_progressive_ptr(png));
   if (row == nullptr) return;
+  // A highly compressed chunk can hold many rows: a stop is noticed row by row.
+  if (Stopped(state->Stop)) png_error(png, "stopped");
   ++state->RowsSeen;
   if (!state->Kept && !MakeKept(*state)) png_error(png, "out of memory");
   Bitmap& kept = *state->Kept;
@@ -111,6 +114,7 @@ bool Feed(int fd, std::int64_t fileSize, png_structp png, png_infop info, PngSta
   if (setjmp(png_jmpbuf(png))) return false;
   std::int64_t offset = 0;
   while (!state.Finished && offset < fileSize) {
+    if (Stopped(state.Stop)) return false;
     const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(fileSize - offset, ChunkBytes));
     const std::size_t got = ReadAt(fd, offset, chunk, wanted);
     if (got == 0) return false;
@@ -122,7 +126,7 @@ bool Feed(int fd, std::int64_t fileSize, png_structp png, png_infop info, PngSta
 
 }  // namespace
 
-bool DecodePng(int fd, std::int64_t fileSize, PictureArea keep, Bitmap& out) {
+bool DecodePng(int fd, std::int64_t fileSize, PictureArea keep, const StopFlag* stop, Bitmap& out) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
@@ -134,6 +138,7 @@ bool DecodePng(int fd, std::int64_t fileSize, PictureArea keep, Bitmap& out) {
   png_set_chunk_malloc_max(png, MaxChunkBytes);
   PngState state;
   state.Keep = keep;
+  state.Stop = stop;
   png_set_progressive_read_fn(png, &state, OnInfo, OnRow, OnEnd);
   std::vector<png_byte> chunk(ChunkBytes);
   const bool fed = Feed(fd, fileSize, png, info, state, chunk.data());

@@ -26,4 +26,9 @@ void WindowSystem::WatchChild(int pid, std::function<void(int status)> onExit) {
   Guarded([&] { onExit(status); });
 }
 
+void WindowSystem::RunOffLoop(std::function<void()> work, std::function<void()> done) {
+  if (work) work();
+  Guarded(done);
+}
+
 }  // namespace platform

@@ -88,6 +88,10 @@ class WindowSystem {
   // Runs onExit with the wait status when the child process pid ends, from the event loop,
   // which reaps the child without waiting for it. The base waits at once.
   virtual void WatchChild(int pid, std::function<void(int status)> onExit);
+  // Runs work away from the event loop (on a worker thread), then done on the loop inside the
+  // error boundary. Works run one at a time, in the order given; work touches nothing that the
+  // loop uses meanwhile. The base runs both at once, before returning.
+  virtual void RunOffLoop(std::function<void()> work, std::function<void()> done);
   // The modal file open dialog; the full path when confirmed, empty when cancelled.
   virtual std::string ChooseFile(const FileDialogSpec& description) { (void)description; return {}; }
 

@@ -48,6 +48,7 @@ void ClockModel::AttachFace(platform::Image& image) {
   tickTimer_ = std::make_unique<platform::Timer>(system_, table_.TickInterval, [this] { Tick(); });
   if (table_.Face.HasColonDots)
     colonTimer_ = std::make_unique<platform::Timer>(system_, 1000, [this] { ColonTimerFired(); });
+  face_->SetPictureArrived([this](const std::function<bool()>& put) { PictureArrived(put); });
   clockForm_->OnActivate = [this] { Activated(); };
   separator_ = core::RegionalTimeSeparator();
 }
@@ -125,6 +126,18 @@ void ClockModel::Tick() {
 void ClockModel::RepaintForm() {
   FlagScope scope(repainting_);
   PaintWholeFace();
+}
+
+void ClockModel::PictureArrived(const std::function<bool()>& put) {
+  // Its messages wait like a repaint's: a tick meanwhile does not start the repaint again. It
+  // may arrive inside a message box of a running repaint, whose flag it leaves as it was.
+  struct Restore {
+    bool& flag;
+    bool was;
+    ~Restore() { flag = was; }
+  } restore{repainting_, repainting_};
+  repainting_ = true;
+  if (put()) FinishWholeFace();
 }
 
 void ClockModel::SwitchLights(int column, int row) {

@@ -119,6 +119,8 @@ class ClockModel {
   platform::Point& DragOrigin() { return dragOrigin_; }
 
   virtual void PaintWholeFace() = 0;
+  // The whole-face repaint's steps after the background, again on a picture that arrived late.
+  virtual void FinishWholeFace() = 0;
   virtual void RepaintAfterRedraw() = 0;
   // The time as text, once a tick.
   virtual void ShowTimeText(const std::string& text) = 0;
@@ -129,6 +131,8 @@ class ClockModel {
 
  private:
   int NumberOrDefault(const std::string& text, core::SettingId id);
+  // A picture decoded after its repaint returned: put in place as a repaint would.
+  void PictureArrived(const std::function<bool()>& put);
   void SaveSettings();
 
   const ProgramTable& table_;

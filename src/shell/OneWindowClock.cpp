@@ -66,7 +66,7 @@ void OneWindowClock::PaintBackground() {
   if (Settings().Back == 2)
     Painter().CopyDesktopBehind(stripHeight_);
   else
-    Painter().PaintBackground(Painter().ClockWindow());
+    Painter().PaintBackground({Painter().ClockWindow()});
 }
 
 void OneWindowClock::StripToggled() {
@@ -96,14 +96,15 @@ void OneWindowClock::ShowStrip(bool shown) {
 }
 
 void OneWindowClock::PaintWholeFace() {
-  const core::Settings& settings = Settings();
-  face::Face& face = Painter();
-  const face::FaceWindow& clock = face.ClockWindow();
-  platform::Form& form = *clock.Form;
-
   // Background, on the face as it is before this repaint resizes it.
   PaintBackground();
+  FinishWholeFace();
+}
 
+void OneWindowClock::FinishWholeFace() {
+  const core::Settings& settings = Settings();
+  face::Face& face = Painter();
+  platform::Form& form = *face.ClockWindow().Form;
   face.ApplyFaceSize(form);
 
   form.SetWindowPos(platform::InsertAfter::Bottom, platform::SWP_NOMOVE);

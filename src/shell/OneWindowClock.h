@@ -24,6 +24,7 @@ class OneWindowClock final : public ClockModel {
   // The strip as the stored UpperDisplay has it, with the font for the lamp size.
   void StripToggled();
   void PaintWholeFace() override;
+  void FinishWholeFace() override;
   void RepaintAfterRedraw() override;
   void ShowTimeText(const std::string& text) override;
   void Activated() override {}

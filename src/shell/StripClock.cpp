@@ -41,7 +41,7 @@ void StripClock::Setup() {
         if (&strip->Form() == window.Form) strip->PlaceFrom(settings);
   }
   for (const face::FaceWindow& window : windows) face.DrawRoundRectRegion(*window.Form, window.Form->ClientRect());
-  for (const face::FaceWindow& window : windows) face.PaintBackground(window);
+  face.PaintBackground(windows);
   for (const face::FaceWindow& window : windows) face.DrawRoundRectRegion(*window.Form, window.Form->ClientRect());
   BlankLamps();
   StartTicking();
@@ -49,11 +49,15 @@ void StripClock::Setup() {
 }
 
 void StripClock::PaintWholeFace() {
+  // One picture decode serves the three strips.
+  Painter().PaintBackground(Painter().Windows());
+  FinishWholeFace();
+}
+
+void StripClock::FinishWholeFace() {
   const core::Settings& settings = Settings();
   face::Face& face = Painter();
   const std::vector<face::FaceWindow>& windows = face.Windows();
-  for (const face::FaceWindow& window : windows) face.PaintBackground(window);
-
   for (const face::FaceWindow& window : windows) face.ApplyFaceSize(*window.Form);
   if (settings.Back != 1)
     for (const face::FaceWindow& window : windows) face.ResizeToWindow(window);

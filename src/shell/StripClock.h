@@ -24,6 +24,7 @@ class StripClock final : public ClockModel {
   // The set-up of the first activation.
   void Setup();
   void PaintWholeFace() override;
+  void FinishWholeFace() override;
   void RepaintAfterRedraw() override { RepaintForm(); }
   void ShowTimeText(const std::string&) override {}
   void Activated() override;

@@ -145,13 +145,14 @@ TEST_F(ShutdownTest, ACloseRequestDuringTheStartUpStoreErrorBoxEndsTheProgramAnd
 }
 
 TEST_F(ShutdownTest, ASignalDuringAPictureMessageClosesItShowsNoOtherAndSaves) {
-  // Lumatick2 loads the picture while its window is created, Lumatick again for the repaint
-  // its digital strip asks for, Lumatick3 once for each strip at its first activation: the
-  // signal closes the first box and leaves none of the others to show.
+  // The start-up decodes the picture once (a repaint asking for it again while it decodes joins
+  // that decode) and reports the failure once per window: Lumatick and Lumatick2 once,
+  // Lumatick3 once for each strip. The signal closes the first box and leaves none of the
+  // others to show.
   struct Case {
     const char* program;
     std::size_t told;  // the messages of the start-up, on standard error
-  } cases[] = {{"Lumatick2", 1}, {"Lumatick", 2}, {"Lumatick3", 3}};
+  } cases[] = {{"Lumatick2", 1}, {"Lumatick", 1}, {"Lumatick3", 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program);
     ConfigHome home;

@@ -484,5 +484,55 @@ TEST(LoadPicture, RefusesAPngWhoseHeaderClaimsPixelsItDoesNotHold) {
   }
 }
 
+// A JPEG whose frame header claims more rows than its data holds: the rest would be made up.
+TEST(LoadPicture, RefusesAJpegWhoseHeaderClaimsRowsItsDataDoesNotHold) {
+  TempDir dir;
+  GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 16, 16);
+  ASSERT_NE(pixbuf, nullptr);
+  gdk_pixbuf_fill(pixbuf, 0x008080FF);
+  ASSERT_TRUE(gdk_pixbuf_save(pixbuf, dir.File("face.jpg").c_str(), "jpeg", nullptr, nullptr));
+  g_object_unref(pixbuf);
+  Bitmap out;
+  ASSERT_EQ(LoadPicture(dir.File("face.jpg"), out), PictureLoad::Ok);
+  std::vector<std::uint8_t> bytes = ReadBytes(dir.File("face.jpg"));
+  bool patched = false;
+  for (std::size_t i = 2; i + 9 < bytes.size() && !patched; ++i) {
+    if (bytes[i] != 0xFF || bytes[i + 1] != 0xC0) continue;
+    bytes[i + 5] = 0x20;  // height 8192
+    bytes[i + 6] = 0x00;
+    patched = true;
+  }
+  ASSERT_TRUE(patched);
+  Write(dir.File("claim.jpg"), bytes);
+  for (PictureArea keep : {PictureArea{}, PictureArea{16, 99}}) {
+    out = Untouched;
+    EXPECT_EQ(LoadPicture(dir.File("claim.jpg"), out, keep), PictureLoad::InvalidGraphic);
+    EXPECT_EQ(out, Untouched);
+  }
+}
+
+// A decode asked to stop fails and leaves the target alone, in every format.
+TEST(LoadPicture, AStoppedDecodeFailsAndLeavesTheTargetAlone) {
+  TempDir dir;
+  Write(dir.File("face.bmp"), Bmp24(40, 30, Sample));
+  ASSERT_TRUE(testing_support::WritePng(dir.File("face.png"), {.Width = 40, .Height = 30}, Sample));
+  GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 40, 30);
+  ASSERT_NE(pixbuf, nullptr);
+  gdk_pixbuf_fill(pixbuf, 0x008080FF);
+  ASSERT_TRUE(gdk_pixbuf_save(pixbuf, dir.File("face.jpg").c_str(), "jpeg", nullptr, nullptr));
+  g_object_unref(pixbuf);
+  for (const char* name : {"face.bmp", "face.png", "face.jpg"}) {
+    SCOPED_TRACE(name);
+    StopFlag stop{false};
+    Bitmap out;
+    ASSERT_EQ(LoadPicture(dir.File(name), out, {}, &stop), PictureLoad::Ok);
+    EXPECT_EQ(out.Width(), 40);
+    stop = true;
+    out = Untouched;
+    EXPECT_EQ(LoadPicture(dir.File(name), out, {}, &stop), PictureLoad::InvalidGraphic);
+    EXPECT_EQ(out, Untouched);
+  }
+}
+
 }  // namespace
 }  // namespace platform

@@ -126,6 +126,20 @@ void HeadlessWindowSystem::ReapChildren() {
   for (auto& [pid, onExit] : children) WindowSystem::WatchChild(pid, std::move(onExit));
 }
 
+void HeadlessWindowSystem::RunOffLoop(std::function<void()> work, std::function<void()> done) {
+  ++offLoopRuns_;
+  if (holdOffLoopWork_)
+    heldOffLoopWork_.emplace_back(std::move(work), std::move(done));
+  else
+    WindowSystem::RunOffLoop(std::move(work), std::move(done));
+}
+
+void HeadlessWindowSystem::FinishOffLoopWork() {
+  std::vector<std::pair<std::function<void()>, std::function<void()>>> held;
+  held.swap(heldOffLoopWork_);
+  for (auto& [work, done] : held) WindowSystem::RunOffLoop(std::move(work), std::move(done));
+}
+
 std::string HeadlessWindowSystem::ChooseFile(const FileDialogSpec& description) {
   Log("ChooseFile(" + description.Pattern + ")");
   return OnChooseFile ? OnChooseFile(description) : std::string();

@@ -34,6 +34,8 @@ class HeadlessWindowSystem final : public WindowSystem {
   // Logged as "ChooseColor($00BBGGRR)" and "ChooseFile(pattern)"; answered by the hooks below.
   bool ChooseColor(std::uint32_t& color) override;
   std::string ChooseFile(const FileDialogSpec& description) override;
+  // Counted; runs the work and its done at once, or, while held, when FinishOffLoopWork is called.
+  void RunOffLoop(std::function<void()> work, std::function<void()> done) override;
   // Logged as "WatchChild"; the child is waited for by ReapChildren.
   void WatchChild(int pid, std::function<void(int status)> onExit) override;
 
@@ -70,6 +72,12 @@ class HeadlessWindowSystem final : public WindowSystem {
   void Flush();
   // Waits for every watched child to end and runs its handler, as the event loop would.
   void ReapChildren();
+  // Works handed off the loop so far, and holding them back so that their results arrive later,
+  // as from a worker thread: FinishOffLoopWork then runs the held ones in order.
+  int OffLoopRuns() const { return offLoopRuns_; }
+  void HoldOffLoopWork(bool hold) { holdOffLoopWork_ = hold; }
+  std::size_t HeldOffLoopWork() const { return heldOffLoopWork_.size(); }
+  void FinishOffLoopWork();
 
   void Log(const std::string& call) { calls_.push_back(call); }
 
@@ -97,6 +105,9 @@ class HeadlessWindowSystem final : public WindowSystem {
   bool quit_ = false;
   std::vector<std::pair<int, std::function<void(int)>>> children_;
   bool refuseScreenCopy_ = false;
+  int offLoopRuns_ = 0;
+  bool holdOffLoopWork_ = false;
+  std::vector<std::pair<std::function<void()>, std::function<void()>>> heldOffLoopWork_;
 };
 
 }  // namespace platform::headless

@@ -21,6 +21,7 @@
 namespace platform::x11 {
 
 class X11Toplevel;
+class OffLoopWorker;
 
 class X11WindowSystem final : public WindowSystem {
  public:
@@ -37,6 +38,7 @@ class X11WindowSystem final : public WindowSystem {
   bool ChooseColor(std::uint32_t& color) override;
   std::string ChooseFile(const FileDialogSpec& description) override;
   void WatchChild(int pid, std::function<void(int status)> onExit) override;  // X11ChildWatch.cpp
+  void RunOffLoop(std::function<void()> work, std::function<void()> done) override;
   void Run() override;
   void Quit() override;
   const core::Clock& Clock() const override { return clock_; }
@@ -102,6 +104,7 @@ class X11WindowSystem final : public WindowSystem {
   bool dead_ = false;
   bool sessionEnded_ = false;
   int dialogsOpen_ = 0;
+  std::unique_ptr<OffLoopWorker> offLoop_;  // started with the first work
 };
 
 }  // namespace platform::x11

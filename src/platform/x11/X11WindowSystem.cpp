@@ -14,6 +14,7 @@
 #include "platform/x11/X11DialogWindow.h"
 #include "platform/x11/X11LampWindow.h"
 #include "platform/x11/X11MessageBox.h"
+#include "platform/x11/X11OffLoop.h"
 #include "platform/x11/X11Timer.h"
 #include "platform/x11/ToolkitPreferences.h"
 
@@ -62,6 +63,7 @@ X11WindowSystem::X11WindowSystem(std::string programName, std::string title, con
 }
 
 X11WindowSystem::~X11WindowSystem() {
+  offLoop_.reset();
   Fl::remove_system_handler(OnSystemEvent);
   if (signals_.ReadEnd() >= 0) Fl::remove_fd(signals_.ReadEnd());
   Fl::remove_timeout(OnWindowLost, this);
@@ -204,6 +206,14 @@ std::string X11WindowSystem::ChooseFile(const FileDialogSpec& description) {
 
 void X11WindowSystem::ShowMessage(const std::string& text) { RunDialog(false, text); }
 void X11WindowSystem::ShowError(const std::string& text) { RunDialog(true, text); }
+
+void X11WindowSystem::RunOffLoop(std::function<void()> work, std::function<void()> done) {
+  if (!offLoop_) offLoop_ = std::make_unique<OffLoopWorker>(*this);
+  if (offLoop_->Ready())
+    offLoop_->Run(std::move(work), std::move(done));
+  else
+    WindowSystem::RunOffLoop(std::move(work), std::move(done));
+}
 
 void X11WindowSystem::Run() {
   ShowPending();
