@@ -18,11 +18,13 @@ platform::FormSpec ClockSpec(const ProgramTable& table) {
   return description;
 }
 
-// Clears the flag when the scope ends, also by an exception.
+// Sets the flag for the scope and puts back what it was when the scope ends, also by an
+// exception (a nested loop may run the same handler inside it).
 struct FlagScope {
   bool& flag;
-  explicit FlagScope(bool& f) : flag(f) { flag = true; }
-  ~FlagScope() { flag = false; }
+  bool before;
+  explicit FlagScope(bool& f) : flag(f), before(f) { flag = true; }
+  ~FlagScope() { flag = before; }
   FlagScope(const FlagScope&) = delete;
   FlagScope& operator=(const FlagScope&) = delete;
 };
@@ -41,9 +43,10 @@ void ClockModel::AttachFace(platform::Image& image) {
   faceImage_ = &image;
   face_ = std::make_unique<face::Face>(table_.Face, settings_, system_,
                                        std::vector<face::FaceWindow>{{clockForm_.get(), faceImage_}});
-  tickTimer_ = std::make_unique<platform::Timer>(system_, table_.TickInterval, [this] { Tick(); });
-  if (table_.Face.HasColonDots)
-    colonTimer_ = std::make_unique<platform::Timer>(system_, 1000, [this] { ColonTimerFired(); });
+  // Both fire at the wall-clock second, the only time the lamps or the dots can change, and
+  // share that wake-up.
+  tickTimer_ = std::make_unique<platform::Timer>(system_, [this] { Tick(); });
+  if (table_.Face.HasColonDots) colonTimer_ = std::make_unique<platform::Timer>(system_, [this] { ColonTimerFired(); });
   clockForm_->OnActivate = [this] { Activated(); };
   separator_ = core::RegionalTimeSeparator();
 }
@@ -92,9 +95,16 @@ void ClockModel::PlaceClockWindow() {
 void ClockModel::StartTicking() {
   repaintDue_ = true;
   tickTimer_->SetEnabled(true);
+  TickAtOnce();
+}
+
+void ClockModel::TickAtOnce() {
+  // A tick lights its own lamps after its repaint.
+  if (!ticking_) tickTimer_->FireSoon();
 }
 
 void ClockModel::Tick() {
+  FlagScope scope(ticking_);
   // The pending whole-face repaint comes first, so that this same tick lights the lamps on the
   // fresh face: the face is complete from the first tick. A tick inside a repaint's message box
   // must not start the repaint again.
@@ -119,8 +129,12 @@ void ClockModel::Tick() {
 }
 
 void ClockModel::RepaintForm() {
-  FlagScope scope(repainting_);
-  PaintWholeFace();
+  {
+    FlagScope scope(repainting_);
+    PaintWholeFace();
+  }
+  // The repaint left every lamp dark: the next tick lights them at once, not at the next second.
+  TickAtOnce();
 }
 
 void ClockModel::SwitchLights(int column, int row) {
@@ -187,6 +201,7 @@ void ClockModel::Redraw(bool repaint) {
     } enableAgain{*tickTimer_};
     BlankLamps(true);
   }
+  TickAtOnce();
   if (repaint) RepaintAfterRedraw();
 }
 

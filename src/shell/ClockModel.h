@@ -109,6 +109,7 @@ class ClockModel {
   void ReadStoredSettings();
   // The clock window at the place of the stored Top and Left texts.
   void PlaceClockWindow();
+  // The whole-face repaint left for the first tick, which runs at once.
   void StartTicking();
 
   core::Settings& MutableSettings() { return settings_; }
@@ -127,6 +128,8 @@ class ClockModel {
 
  private:
   int NumberOrDefault(const std::string& text, core::SettingId id);
+  // The lamps lag the time (blanked by a repaint or the set-up): the next tick runs at once.
+  void TickAtOnce();
   bool SaveSettings();
 
   const ProgramTable& table_;
@@ -146,6 +149,7 @@ class ClockModel {
   bool colonPhase_ = false;
   bool repaintDue_ = false;
   bool repainting_ = false;
+  bool ticking_ = false;
   platform::Point dragOrigin_;
   char separator_ = ':';
   bool placed_ = false;

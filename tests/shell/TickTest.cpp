@@ -63,12 +63,7 @@ TEST(Tick, EachProgramShowsTheLampsOfTheTimeAndThenOfTheNextSecond) {
     TempConfig config;
     config.WriteStore(c.table->Name, c.store);
     RunningProgram run(*c.table, config, c.hour, 5, 37);
-    run.StartAndRun(c.table->TickInterval == 1000 ? 10 : 500);
-    if (c.table->TickInterval == 1000) {
-      // The strip clock ticks once a second: its first tick repaints the face and lights it.
-      run.system.Time().SetTime(c.hour, 5, 37, 100);
-      run.Clock().Tick();
-    }
+    run.StartAndRun(500);
     EXPECT_EQ(States(run), c.now);
     EXPECT_EQ(ScreenPattern(run), c.now);
     run.system.Time().SetTime(c.hour, 5, 38, 100);
