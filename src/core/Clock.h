@@ -16,15 +16,15 @@ class Clock {
  public:
   virtual ~Clock() = default;
   virtual LocalTime Now() const = 0;
-  // Milliseconds of the real-time clock since the epoch; timers anchor their phase to its seconds.
-  virtual std::int64_t WallMilliseconds() const = 0;
+  // Microseconds of the real-time clock since the epoch; timers fire at its whole seconds.
+  virtual std::int64_t WallMicroseconds() const = 0;
 };
 
 // The system's real-time clock in the local time zone.
 class SystemClock final : public Clock {
  public:
   LocalTime Now() const override;
-  std::int64_t WallMilliseconds() const override;
+  std::int64_t WallMicroseconds() const override;
 };
 
 }  // namespace core

@@ -37,9 +37,9 @@ LocalTime SystemClock::Now() const {
   return result;
 }
 
-std::int64_t SystemClock::WallMilliseconds() const {
+std::int64_t SystemClock::WallMicroseconds() const {
   const timespec now = ReadRealTime();
-  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  return static_cast<std::int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
 
 }  // namespace core

@@ -1,11 +1,12 @@
 #include "platform/Timer.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace platform {
 
 namespace {
+
+constexpr std::int64_t SecondUs = 1'000'000;
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
   std::int64_t q = a / b;
@@ -15,57 +16,56 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
 
 }  // namespace
 
-Timer::Timer(WindowSystem& system, int intervalMs, std::function<void()> onTimer)
-    : system_(system), interval_(intervalMs), onTimer_(std::move(onTimer)) {
+std::int64_t NextSecondAfter(std::int64_t wallUs) { return (FloorDiv(wallUs, SecondUs) + 1) * SecondUs; }
+
+Timer::Timer(WindowSystem& system, std::function<void()> onTimer) : system_(system), onTimer_(std::move(onTimer)) {
   peer_ = system_.CreateTimerPeer(*this);
-  if (enabled_ && peer_) peer_->Start();
+  Book(NextSecondAfter(system_.Clock().WallMicroseconds()));
 }
 
 Timer::~Timer() {
   if (enabled_ && peer_) peer_->Stop();
 }
 
+void Timer::Book(std::int64_t dueUs) {
+  dueUs_ = dueUs;
+  if (enabled_ && peer_) peer_->Start();
+}
+
 void Timer::SetEnabled(bool enabled) {
   if (enabled == enabled_) return;
   enabled_ = enabled;
-  if (!peer_) return;
   if (enabled_)
-    peer_->Start();
-  else
+    Book(NextSecondAfter(system_.Clock().WallMicroseconds()));
+  else if (peer_)
     peer_->Stop();
+}
+
+void Timer::FireSoon() {
+  if (!enabled_) return;
+  std::int64_t now = system_.Clock().WallMicroseconds();
+  if (now < dueUs_) Book(now);
+}
+
+bool Timer::Woken(std::int64_t nowUs) {
+  if (!enabled_) return false;
+  const std::int64_t next = NextSecondAfter(nowUs);
+  if (nowUs < dueUs_ && dueUs_ <= next) {
+    // The second has not turned yet: showing now would show the old one again.
+    Book(dueUs_);
+    return false;
+  }
+  // Due, late (a stall, a suspend, the clock set forward) or the clock set back past the
+  // second booked: the next one is the second after now, whatever the clock did.
+  Book(next);
+  Fire();  // may destroy this timer: nothing after it
+  return true;
 }
 
 void Timer::Fire() {
   // A fire already on its way when the timer was stopped is dropped, as a stopped timer sends none.
   if (!enabled_) return;
   system_.Guarded(onTimer_);
-}
-
-std::int64_t Timer::DelayFrom(std::int64_t wallMs) const {
-  return NextAnchorDelay(wallMs, interval_, AnchorOffsetMs);
-}
-
-// Anchor points are whole seconds + offset + k * interval, restarting each second. The search
-// starts offset ms after wallMs: a wake-up up to offset ms early (or in the first offset ms of the
-// second) is taken as the fire of the anchor it belongs to, so the next fire goes to the
-// following anchor and a second is never shown twice. Only the next point counts, so a late
-// fire is followed by one fire at the next anchor, never a burst of the missed ones, and the
-// delay stays within (offset, max(interval, 1000) + offset] whatever the clock did.
-// Intervals above 1000 ms fire at whole seconds + offset, the first one more than
-// interval - 1000 ms ahead, which keeps whole-second intervals exact.
-std::int64_t NextAnchorDelay(std::int64_t wallMs, int intervalMs, int offsetMs) {
-  const std::int64_t interval = std::max(intervalMs, 1);
-  const std::int64_t offset = std::clamp(offsetMs, 0, 999);
-  const std::int64_t lead = interval > 1000 ? interval - 1000 : 0;
-  const std::int64_t from = wallMs + lead;  // anchors (less their offset) must lie after this
-
-  const std::int64_t second = FloorDiv(from, 1000) * 1000;
-  std::int64_t next = second + 1000;
-  if (interval < 1000) {
-    const std::int64_t step = (from - second) / interval + 1;
-    if (step * interval < 1000) next = second + step * interval;
-  }
-  return next + offset - wallMs;
 }
 
 }  // namespace platform

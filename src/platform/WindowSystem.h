@@ -51,7 +51,9 @@ struct FileDialogSpec {
 class TimerPeer {
  public:
   virtual ~TimerPeer() = default;
-  virtual void Start() = 0;  // schedule the next fire from now
+  // (Re)arm for the timer's due time: wake it (Timer::Woken) then, or at once when the system
+  // time is set. Timers due at the same time share one wake-up.
+  virtual void Start() = 0;
   virtual void Stop() = 0;
 };
 

@@ -18,11 +18,13 @@ platform::FormSpec ClockSpec(const ProgramTable& table) {
   return description;
 }
 
-// Clears the flag when the scope ends, also by an exception.
+// Sets the flag for the scope and puts back what it was when the scope ends, also by an
+// exception (a nested loop may run the same handler inside it).
 struct FlagScope {
   bool& flag;
-  explicit FlagScope(bool& f) : flag(f) { flag = true; }
-  ~FlagScope() { flag = false; }
+  bool before;
+  explicit FlagScope(bool& f) : flag(f), before(f) { flag = true; }
+  ~FlagScope() { flag = before; }
   FlagScope(const FlagScope&) = delete;
   FlagScope& operator=(const FlagScope&) = delete;
 };
@@ -45,9 +47,10 @@ void ClockModel::AttachFace(platform::Image& image) {
   faceImage_ = &image;
   face_ = std::make_unique<face::Face>(table_.Face, settings_, system_,
                                        std::vector<face::FaceWindow>{{clockForm_.get(), faceImage_}});
-  tickTimer_ = std::make_unique<platform::Timer>(system_, table_.TickInterval, [this] { Tick(); });
-  if (table_.Face.HasColonDots)
-    colonTimer_ = std::make_unique<platform::Timer>(system_, 1000, [this] { ColonTimerFired(); });
+  // Both fire at the wall-clock second, the only time the lamps or the dots can change, and
+  // share that wake-up.
+  tickTimer_ = std::make_unique<platform::Timer>(system_, [this] { Tick(); });
+  if (table_.Face.HasColonDots) colonTimer_ = std::make_unique<platform::Timer>(system_, [this] { ColonTimerFired(); });
   face_->SetPictureArrived([this](const std::function<bool()>& put) { PictureArrived(put); });
   clockForm_->OnActivate = [this] { Activated(); };
   separator_ = core::RegionalTimeSeparator();
@@ -97,9 +100,16 @@ void ClockModel::PlaceClockWindow() {
 void ClockModel::StartTicking() {
   repaintDue_ = true;
   tickTimer_->SetEnabled(true);
+  TickAtOnce();
+}
+
+void ClockModel::TickAtOnce() {
+  // A tick lights its own lamps after its repaint.
+  if (!ticking_) tickTimer_->FireSoon();
 }
 
 void ClockModel::Tick() {
+  FlagScope scope(ticking_);
   // The pending whole-face repaint comes first, so that this same tick lights the lamps on the
   // fresh face: the face is complete from the first tick. A tick inside a repaint's message box
   // must not start the repaint again.
@@ -124,20 +134,23 @@ void ClockModel::Tick() {
 }
 
 void ClockModel::RepaintForm() {
-  FlagScope scope(repainting_);
-  PaintWholeFace();
+  {
+    FlagScope scope(repainting_);
+    PaintWholeFace();
+  }
+  // The repaint left every lamp dark: the next tick lights them at once, not at the next second.
+  TickAtOnce();
 }
 
 void ClockModel::PictureArrived(const std::function<bool()>& put) {
   // Its messages wait like a repaint's: a tick meanwhile does not start the repaint again. It
   // may arrive inside a message box of a running repaint, whose flag it leaves as it was.
-  struct Restore {
-    bool& flag;
-    bool was;
-    ~Restore() { flag = was; }
-  } restore{repainting_, repainting_};
-  repainting_ = true;
-  if (put()) FinishWholeFace();
+  {
+    FlagScope scope(repainting_);
+    if (!put()) return;
+    FinishWholeFace();
+  }
+  TickAtOnce();
 }
 
 void ClockModel::SwitchLights(int column, int row) {
@@ -204,6 +217,7 @@ void ClockModel::Redraw(bool repaint) {
     } enableAgain{*tickTimer_};
     BlankLamps(true);
   }
+  TickAtOnce();
   if (repaint) RepaintAfterRedraw();
 }
 

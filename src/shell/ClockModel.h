@@ -111,6 +111,7 @@ class ClockModel {
   void ReadStoredSettings();
   // The clock window at the place of the stored Top and Left texts.
   void PlaceClockWindow();
+  // The whole-face repaint left for the first tick, which runs at once.
   void StartTicking();
 
   core::Settings& MutableSettings() { return settings_; }
@@ -133,6 +134,8 @@ class ClockModel {
   int NumberOrDefault(const std::string& text, core::SettingId id);
   // A picture decoded after its repaint returned: put in place as a repaint would.
   void PictureArrived(const std::function<bool()>& put);
+  // The lamps lag the time (blanked by a repaint or the set-up): the next tick runs at once.
+  void TickAtOnce();
   void SaveSettings();
 
   const ProgramTable& table_;
@@ -152,6 +155,7 @@ class ClockModel {
   bool colonPhase_ = false;
   bool repaintDue_ = false;
   bool repainting_ = false;
+  bool ticking_ = false;
   platform::Point dragOrigin_;
   char separator_ = ':';
   bool placed_ = false;

@@ -40,7 +40,6 @@ struct ProgramTable {
   std::span<const core::WriteSpec> Writes;
   core::CutTable Cuts;
   face::FaceLayout Face;
-  int TickInterval;  // the tick timer, ms
   WindowPlace ClockWindow;
   std::span<const StripPlace> StripWindows;  // the strip clock's minutes and seconds strips
 };

@@ -9,10 +9,10 @@ namespace {
 
 TEST(TimeSystemClock, ReadsTheRealTimeClock) {
   const core::SystemClock clock;
-  const auto reference = std::chrono::duration_cast<std::chrono::milliseconds>(
+  const auto reference = std::chrono::duration_cast<std::chrono::microseconds>(
                              std::chrono::system_clock::now().time_since_epoch())
                              .count();
-  EXPECT_NEAR(static_cast<double>(clock.WallMilliseconds()), static_cast<double>(reference), 2000.0);
+  EXPECT_NEAR(static_cast<double>(clock.WallMicroseconds()), static_cast<double>(reference), 2000000.0);
 
   const core::LocalTime now = clock.Now();
   EXPECT_GE(now.Hour, 0);

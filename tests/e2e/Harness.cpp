@@ -102,7 +102,7 @@ std::unique_ptr<Process> Process::Launch(const std::string& program, const Confi
   std::vector<std::string> environment;
   for (char** entry = environ; *entry; ++entry) {
     std::string text = *entry;
-    for (const char* drop : {"XDG_CONFIG_HOME=", "LD_PRELOAD=", "FAKETIME="})
+    for (const char* drop : {"XDG_CONFIG_HOME=", "LD_PRELOAD=", "FAKETIME=", "FAKETIME_TIMESTAMP_FILE=", "FAKETIME_NO_CACHE="})
       if (text.rfind(drop, 0) == 0) text.clear();
     // An entry of the options replaces the inherited one of the same name.
     for (const auto& extra : options.Environment)
@@ -116,6 +116,10 @@ std::unique_ptr<Process> Process::Launch(const std::string& program, const Confi
   if (options.FakeTime) {
     environment.push_back(std::string("LD_PRELOAD=") + FakeTimeLibrary);
     environment.push_back("FAKETIME=@" + *options.FakeTime);  // '@': start there, then run on
+  } else if (options.FakeTimeFile) {
+    environment.push_back(std::string("LD_PRELOAD=") + FakeTimeLibrary);
+    environment.push_back("FAKETIME_TIMESTAMP_FILE=" + *options.FakeTimeFile);
+    environment.push_back("FAKETIME_NO_CACHE=1");
   }
   for (const auto& extra : options.Environment) environment.push_back(extra);
   std::vector<char*> envp;

@@ -57,6 +57,9 @@ class ConfigHome {
 struct LaunchOptions {
   // A start time for libfaketime, "2026-12-20 09:05:37": the clock starts there and runs on.
   std::optional<std::string> FakeTime;
+  // Instead, a file for libfaketime, read at every clock reading: writing "@2026-12-20 10:30:00"
+  // into it sets the program's clock as setting the system time would.
+  std::optional<std::string> FakeTimeFile;
   // More NAME=value entries for the environment.
   std::vector<std::string> Environment;
   // Command-line arguments after the program name.

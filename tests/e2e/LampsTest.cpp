@@ -1,6 +1,9 @@
 // The lamps that each program shows on a real display at a fixed time, and a second later.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,44 +72,83 @@ std::optional<std::string> Read(const Desktop& desktop, const std::vector<Window
 
 class LampsTest : public ::testing::TestWithParam<std::string> {
  protected:
+  // Starts the program and finds its lamp windows.
+  void Launch(const LaunchOptions& options) {
+    program = GetParam();
+    process = Process::Launch(program, config, options);
+    std::vector<std::string> instances = program == "Lumatick3" ? std::vector<std::string>{"form1", "form2", "form3"}
+                                                                : std::vector<std::string>{"form1"};
+    for (const auto& instance : instances) {
+      auto window = desktop.WaitForWindow(process->Pid(), instance);
+      ASSERT_TRUE(window) << instance;
+      windows.push_back(*window);
+    }
+    cells = Cells(program);
+  }
+  std::optional<std::string> Lamps() const { return Read(desktop, windows, cells); }
+  // Waits until the face shows one of the seconds from..to of h:m; that second, or -1.
+  int WaitForSecond(int h, int m, int from, int to, Millis timeout) const {
+    int second = -1;
+    Desktop::WaitUntil(
+        [&] {
+          auto pattern = Lamps();
+          if (!pattern) return false;
+          for (int s = from; s <= to; ++s)
+            if (*pattern == Expected(program, h, m, s)) {
+              second = s;
+              return true;
+            }
+          return false;
+        },
+        timeout);
+    return second;
+  }
+
   Desktop desktop;
   ConfigHome config;
+  std::string program;
+  std::unique_ptr<Process> process;
+  std::vector<Window> windows;
+  std::vector<Cell> cells;
 };
 
 TEST_P(LampsTest, ShowsTheLampsOfTheFakedTimeAndChangesThemOnTheSecond) {
-  const std::string program = GetParam();
   LaunchOptions options;
   options.FakeTime = "2026-12-20 09:05:37";
-  auto process = Process::Launch(program, config, options);
-  std::vector<std::string> instances = program == "Lumatick3" ? std::vector<std::string>{"form1", "form2", "form3"}
-                                                              : std::vector<std::string>{"form1"};
-  std::vector<Window> windows;
-  for (const auto& instance : instances) {
-    auto window = desktop.WaitForWindow(process->Pid(), instance);
-    ASSERT_TRUE(window) << instance;
-    windows.push_back(*window);
-  }
-  std::vector<Cell> cells = Cells(program);
+  ASSERT_NO_FATAL_FAILURE(Launch(options));
   // The faked clock runs on from 09:05:37; the face shows one of its first seconds.
-  std::string first;
-  int second = -1;
-  ASSERT_TRUE(Desktop::WaitUntil(
-      [&] {
-        auto pattern = Read(desktop, windows, cells);
-        if (!pattern) return false;
-        for (int s = 37; s <= 40; ++s)
-          if (*pattern == Expected(program, 9, 5, s)) {
-            first = *pattern;
-            second = s;
-            return true;
-          }
-        return false;
-      },
-      4000ms))
-      << "no lamps of 09:05:37..40 on the screen; last read: " << Read(desktop, windows, cells).value_or("?");
+  int second = WaitForSecond(9, 5, 37, 40, 4000ms);
+  ASSERT_NE(second, -1) << "no lamps of 09:05:37..40 on the screen; last read: " << Lamps().value_or("?");
+  std::string first = Expected(program, 9, 5, second);
   std::string next = Expected(program, 9, 5, second + 1);
-  EXPECT_TRUE(Desktop::WaitUntil([&] { return Read(desktop, windows, cells) == next; }, 2000ms))
-      << "expected " << next << " after " << first;
+  EXPECT_TRUE(Desktop::WaitUntil([&] { return Lamps() == next; }, 2000ms)) << "expected " << next << " after " << first;
+}
+
+// The system time set forward and back while the clock runs: the wake-up that follows (within
+// the second it was booked for) shows the new time, which then runs on second by second.
+TEST_P(LampsTest, AfterTheTimeIsSetTheNextWakeUpShowsTheNewTime) {
+  const std::string timeFile = config.Path() + "/faketime";
+  auto setTime = [&](const std::string& time) {
+    std::ofstream(timeFile + ".new") << "@" << time << "\n";
+    std::filesystem::rename(timeFile + ".new", timeFile);  // never read half written
+  };
+  setTime("2026-12-20 09:05:37");
+  LaunchOptions options;
+  options.FakeTimeFile = timeFile;
+  ASSERT_NO_FATAL_FAILURE(Launch(options));
+  ASSERT_NE(WaitForSecond(9, 5, 37, 41, 4000ms), -1) << "last read: " << Lamps().value_or("?");
+
+  struct Step {
+    const char* time;
+    int h, m;
+  } steps[] = {{"2026-12-20 10:30:00", 10, 30}, {"2026-12-20 08:15:00", 8, 15}};
+  for (const Step& step : steps) {
+    setTime(step.time);
+    int second = WaitForSecond(step.h, step.m, 0, 3, 3000ms);
+    ASSERT_NE(second, -1) << "set to " << step.time << "; last read: " << Lamps().value_or("?");
+    std::string next = Expected(program, step.h, step.m, second + 1);
+    EXPECT_TRUE(Desktop::WaitUntil([&] { return Lamps() == next; }, 2000ms)) << "set to " << step.time;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, LampsTest, ::testing::Values("Lumatick", "Lumatick2", "Lumatick3"));

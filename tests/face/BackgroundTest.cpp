@@ -79,7 +79,7 @@ TEST(Background, LoadFailuresShowTheirMessageOncePerLoadAndTheRepaintGoesOn) {
     RunningProgram run(*c.table, config);
     // Time runs on while a message box waits; ticks must not start the repaint again.
     run.system.DuringMessage = [&](const std::string&) { run.system.Advance(1200); };
-    run.StartAndRun(c.table->TickInterval == 1000 ? 1100 : 500);
+    run.StartAndRun(1100);
     run.system.DuringMessage = nullptr;
     for (const auto& message : run.system.Messages()) EXPECT_EQ(message, c.message);
     std::size_t afterStart = run.system.Messages().size();

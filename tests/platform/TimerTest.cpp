@@ -15,35 +15,37 @@ namespace {
 
 using platform::Timer;
 
-// Wall clock of a day from the epoch, without a time zone.
+constexpr std::int64_t Second = 1'000'000;  // microseconds
+constexpr std::int64_t Ms = 1000;
+
+// Wall clock of a day from the epoch, without a time zone, in microseconds.
 class SteppedClock final : public core::Clock {
  public:
-  std::int64_t wallMs = 0;
+  std::int64_t wallUs = 0;
   core::LocalTime Now() const override {
-    const std::int64_t ms = ((wallMs % 86400000) + 86400000) % 86400000;
+    const std::int64_t ms = ((wallUs / 1000 % 86400000) + 86400000) % 86400000;
     return core::LocalTime{static_cast<int>(ms / 3600000), static_cast<int>(ms / 60000 % 60),
                            static_cast<int>(ms / 1000 % 60), static_cast<int>(ms % 1000)};
   }
-  std::int64_t WallMilliseconds() const override { return wallMs; }
+  std::int64_t WallMicroseconds() const override { return wallUs; }
 };
-
-class FakeSystem;
 
 class RecordingTimerPeer final : public platform::TimerPeer {
  public:
-  explicit RecordingTimerPeer(std::vector<std::string>& log) : log_(log) {}
-  void Start() override { log_.push_back("Start"); }
+  RecordingTimerPeer(std::vector<std::string>& log, Timer& timer) : log_(log), timer_(timer) {}
+  void Start() override { log_.push_back("Start(" + std::to_string(timer_.DueMicroseconds()) + ")"); }
   void Stop() override { log_.push_back("Stop"); }
 
  private:
   std::vector<std::string>& log_;
+  Timer& timer_;
 };
 
 class FakeSystem final : public platform::WindowSystem {
  public:
   std::unique_ptr<platform::FormPeer> CreateFormPeer(platform::Form&) override { return nullptr; }
-  std::unique_ptr<platform::TimerPeer> CreateTimerPeer(Timer&) override {
-    return std::make_unique<RecordingTimerPeer>(log);
+  std::unique_ptr<platform::TimerPeer> CreateTimerPeer(Timer& timer) override {
+    return std::make_unique<RecordingTimerPeer>(log, timer);
   }
   platform::Rect MaximizedArea() override { return {0, 0, 1024, 768}; }
   std::optional<platform::Bitmap> CopyScreen(const platform::Rect&) override { return platform::Bitmap{}; }
@@ -54,13 +56,11 @@ class FakeSystem final : public platform::WindowSystem {
   void Quit() override {}
   const core::Clock& Clock() const override { return clock; }
 
-  // What a backend does between fires: wait the timer's delay (plus however late the fire
-  // comes), then fire. Returns the delay it was given.
-  std::int64_t DeliverNext(Timer& timer, std::int64_t lateMs) {
-    const std::int64_t delay = timer.DelayFrom(clock.wallMs);
-    clock.wallMs += delay + lateMs;
-    timer.Fire();
-    return delay;
+  // What a backend does: wake the timer at its due time plus however late (or, negative,
+  // early) the wake-up comes. True when it fired.
+  bool WakeAt(Timer& timer, std::int64_t lateUs) {
+    clock.wallUs = timer.DueMicroseconds() + lateUs;
+    return timer.Woken(clock.wallUs);
   }
 
   SteppedClock clock;
@@ -69,169 +69,202 @@ class FakeSystem final : public platform::WindowSystem {
 
 std::int64_t Mod(std::int64_t a, std::int64_t b) { return ((a % b) + b) % b; }
 
-TEST(NextAnchorDelay, Examples) {
+TEST(NextSecondAfter, Examples) {
   struct Case {
-    std::int64_t wallMs;
-    int interval;
-    std::int64_t delay;
+    std::int64_t wallUs, next;
+  } cases[] = {
+      {0, Second},
+      {1, Second},
+      {999'999, Second},
+      {Second, 2 * Second},  // on the second: the next one
+      {1'700'000'000'123'456, 1'700'000'001'000'000},
+      {-1, 0},  // before the epoch
+      {-Second, 0},
+      {-Second - 1, -Second},
   };
-  const Case cases[] = {
-      {1004, 1000, 1000},  // on time: a whole second later
-      {1034, 1000, 970},   // late: back to the anchor
-      {1500, 1000, 504},
-      {1999, 1000, 5},
-      {1001, 1000, 1003},  // woken 3 ms before its anchor: that counts as the anchor's fire
-      {2000, 1000, 1004},
-      {-1, 1000, 5},       // before the epoch
-      {-996, 1000, 1000},
-      {1004, 250, 250},
-      {1100, 250, 154},
-      {1249, 250, 5},
-      {1253, 250, 251},
-      {1754, 250, 250},
-      {1999, 250, 5},
-      {1004, 300, 300},    // not a divisor of 1000: restarts each second
-      {1904, 300, 100},
-      {1004, 2000, 2000},
-      {1600, 2000, 1404},
-      {1004, 0, 5},        // no interval: never a division by zero
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(platform::NextAnchorDelay(c.wallMs, c.interval, Timer::AnchorOffsetMs), c.delay)
-        << c.wallMs << " every " << c.interval;
+  for (const Case& c : cases) EXPECT_EQ(platform::NextSecondAfter(c.wallUs), c.next) << c.wallUs;
 }
 
-TEST(NextAnchorDelay, AlwaysBoundedAndOnAnAnchor) {
-  const int offset = Timer::AnchorOffsetMs;
-  for (const int interval : {1, 100, 250, 500, 1000}) {
-    for (const std::int64_t base : {std::int64_t{0}, std::int64_t{-7'200'000}, std::int64_t{1'700'000'000'000}}) {
-      for (std::int64_t wall = base; wall < base + 3000; ++wall) {
-        const std::int64_t delay = platform::NextAnchorDelay(wall, interval, offset);
-        ASSERT_GT(delay, 0) << wall << " every " << interval;
-        ASSERT_LE(delay, 1000 + offset) << wall << " every " << interval;
-        ASSERT_EQ(Mod(wall + delay - offset, 1000) % interval, 0) << wall << " every " << interval;
-      }
-    }
-  }
-}
-
-TEST(Timer, StartsAndStopsItsPeerOnlyOnChange) {
+TEST(Timer, BooksTheNextSecondAndStartsAndStopsItsPeerOnlyOnChange) {
   FakeSystem system;
+  system.clock.wallUs = 41 * Second + 250 * Ms;
   {
-    Timer timer(system, 250, [] {});
-    EXPECT_EQ(system.log, (std::vector<std::string>{"Start"}));
+    Timer timer(system, [] {});
+    EXPECT_EQ(timer.DueMicroseconds(), 42 * Second);
     timer.SetEnabled(true);
     timer.SetEnabled(false);
     timer.SetEnabled(false);
     EXPECT_FALSE(timer.Enabled());
+    system.clock.wallUs = 45 * Second + 1;
     timer.SetEnabled(true);
-    EXPECT_EQ(system.log, (std::vector<std::string>{"Start", "Stop", "Start"}));
+    EXPECT_EQ(timer.DueMicroseconds(), 46 * Second);
+    EXPECT_EQ(system.log, (std::vector<std::string>{"Start(42000000)", "Stop", "Start(46000000)"}));
   }
-  EXPECT_EQ(system.log, (std::vector<std::string>{"Start", "Stop", "Start", "Stop"}));
+  EXPECT_EQ(system.log.back(), "Stop");
 }
 
 TEST(Timer, FireRunsTheHandlerInTheErrorBoundary) {
   FakeSystem system;
   int runs = 0;
-  Timer timer(system, 1000, [&] {
+  Timer timer(system, [&] {
     ++runs;
     throw std::runtime_error("tick failed");
   });
   timer.Fire();
-  timer.Fire();
+  EXPECT_TRUE(system.WakeAt(timer, 0));
   EXPECT_EQ(runs, 2);
-  EXPECT_EQ(system.log, (std::vector<std::string>{"Start", "Error(tick failed)", "Error(tick failed)"}));
+  EXPECT_EQ(system.log, (std::vector<std::string>{"Start(1000000)", "Error(tick failed)", "Start(2000000)",
+                                                  "Error(tick failed)"}));
 
   timer.SetEnabled(false);
   timer.Fire();  // already on its way when stopped
+  EXPECT_FALSE(timer.Woken(system.clock.wallUs + 5 * Second));
   EXPECT_EQ(runs, 2);
 }
 
-TEST(Timer, FiresLandAfterTheSecond) {
-  for (const int interval : {1000, 250}) {
+TEST(Timer, EachWakeUpFiresOnceAndBooksTheSecondAfterIt) {
+  struct Case {
+    const char* what;
+    std::int64_t lateUs;      // after the second booked (10 s)
+    bool fires;
+    std::int64_t nextDueUs;
+  } cases[] = {
+      {"on the second", 0, true, 11 * Second},
+      {"80 us late", 80, true, 11 * Second},
+      {"late by most of a second", 999'999, true, 11 * Second},
+      {"a stall of 3.7 s", 3'700'000, true, 14 * Second},
+      {"a microsecond early: sleeps the rest", -1, false, 10 * Second},
+      {"half a second early", -500'000, false, 10 * Second},
+  };
+  for (const Case& c : cases) {
     FakeSystem system;
-    system.clock.wallMs = 1'700'000'000'123;
-    std::vector<std::int64_t> fires;
-    Timer timer(system, interval, [&] { fires.push_back(system.clock.wallMs); });
-    for (int i = 0; i < 12; ++i) system.DeliverNext(timer, 0);
-    ASSERT_EQ(fires.size(), 12u);
-    for (std::size_t i = 0; i < fires.size(); ++i) {
-      EXPECT_EQ(Mod(fires[i] - Timer::AnchorOffsetMs, interval), 0) << interval << " fire " << i;
-      if (i > 0) {
-        EXPECT_EQ(fires[i] - fires[i - 1], interval);
-      }
+    system.clock.wallUs = 9 * Second + 3;
+    int runs = 0;
+    Timer timer(system, [&] { ++runs; });
+    ASSERT_EQ(timer.DueMicroseconds(), 10 * Second);
+    EXPECT_EQ(system.WakeAt(timer, c.lateUs), c.fires) << c.what;
+    EXPECT_EQ(runs, c.fires ? 1 : 0) << c.what;
+    EXPECT_EQ(timer.DueMicroseconds(), c.nextDueUs) << c.what;
+    EXPECT_EQ(system.log.back(), "Start(" + std::to_string(c.nextDueUs) + ")") << c.what << ": re-armed";
+  }
+}
+
+TEST(Timer, TheNextFireIsBookedBeforeTheHandlerRuns) {
+  // A message box in the handler runs a nested loop, in which the timer must keep firing.
+  FakeSystem system;
+  std::vector<std::int64_t> dueWhileRunning;
+  Timer* self = nullptr;
+  Timer timer(system, [&] { dueWhileRunning.push_back(self->DueMicroseconds()); });
+  self = &timer;
+  system.WakeAt(timer, 20);
+  EXPECT_EQ(dueWhileRunning, (std::vector<std::int64_t>{2 * Second}));
+}
+
+TEST(Timer, FireSoonBringsTheNextFireForwardToNow) {
+  FakeSystem system;
+  system.clock.wallUs = 7 * Second + 300 * Ms;
+  int runs = 0;
+  Timer timer(system, [&] { ++runs; });
+  timer.FireSoon();
+  EXPECT_EQ(timer.DueMicroseconds(), 7 * Second + 300 * Ms);
+  system.clock.wallUs += 40;
+  EXPECT_TRUE(timer.Woken(system.clock.wallUs));
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(timer.DueMicroseconds(), 8 * Second);  // and then at the second again
+
+  timer.SetEnabled(false);
+  timer.FireSoon();  // a stopped timer stays stopped
+  EXPECT_FALSE(timer.Enabled());
+  EXPECT_EQ(system.log.back(), "Stop");
+}
+
+TEST(Timer, AClockSetBackPastTheSecondBookedFiresAtOnceAndASmallerStepWaits) {
+  struct Case {
+    std::int64_t stepUs;  // applied at 10.400 s, the timer booked for 11 s
+    bool fires;
+    std::int64_t nextDueUs;
+  } cases[] = {
+      {-3600 * Second, true, 10 * Second - 3600 * Second + Second},
+      {-700 * Ms, true, 10 * Second},  // now 9.700: the shown second 10 is ahead of the clock
+      {-400 * Ms, false, 11 * Second},  // now 10.000: still second 10
+      {-300 * Ms, false, 11 * Second},
+      {+3600 * Second, true, 3611 * Second},
+  };
+  for (const Case& c : cases) {
+    FakeSystem system;
+    system.clock.wallUs = 10 * Second + 400 * Ms;
+    std::vector<int> shown;
+    Timer timer(system, [&] { shown.push_back(system.clock.Now().Second); });
+    system.clock.wallUs += c.stepUs;
+    // Woken as the real backend wakes its timers when the time is set.
+    EXPECT_EQ(timer.Woken(system.clock.wallUs), c.fires) << c.stepUs;
+    EXPECT_EQ(timer.DueMicroseconds(), c.nextDueUs) << c.stepUs;
+    if (c.fires) {
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_EQ(shown[0], static_cast<int>(Mod((system.clock.wallUs - Mod(system.clock.wallUs, Second)) / Second, 60)))
+          << c.stepUs;
     }
   }
 }
 
-TEST(Timer, ALateFireIsFollowedByTheNextAnchorOnly) {
+// A day of wake-ups as a loaded machine delivers them: late by a jitter of up to 3 ms, now and
+// then 200 ms late, early (as an imprecise timer would), stalled for seconds, and the clock
+// stepped back and forward. Every fire shows the second it is, and between two fires that
+// nothing disturbed the shown second goes up by exactly one: none skipped, none shown twice.
+TEST(Timer, ADayOfJitteredWakeUpsShowsEverySecondOnce) {
   FakeSystem system;
-  system.clock.wallMs = 50'000;
-  std::vector<std::int64_t> fires;
-  Timer timer(system, 1000, [&] { fires.push_back(system.clock.wallMs); });
-  system.DeliverNext(timer, 0);     // 51.004
-  system.DeliverNext(timer, 3700);  // due 52.004, comes at 55.704
-  const std::int64_t delay = system.DeliverNext(timer, 0);
-  EXPECT_EQ(fires, (std::vector<std::int64_t>{51'004, 55'704, 56'004}));
-  EXPECT_EQ(delay, 300);
-}
-
-TEST(Timer, ADayOfJitteredTicksShowsEverySecondOnce) {
-  FakeSystem system;
-  system.clock.wallMs = 1'700'000'000'000 + 517;
+  system.clock.wallUs = 1'700'000'000'000'000 + 517'000;
   struct Shown {
-    std::int64_t wallMs;
-    int second;
+    std::int64_t wallUs;
+    bool disturbed;
   };
   std::vector<Shown> shown;
-  Timer timer(system, 1000, [&] { shown.push_back({system.clock.wallMs, system.clock.Now().Second}); });
+  bool disturbed = false;
+  Timer timer(system, [&] {
+    shown.push_back({system.clock.wallUs, disturbed});
+    disturbed = false;
+  });
 
-  std::mt19937 random(20240611);
-  std::uniform_int_distribution<int> jitter(0, 30);
-  std::uniform_int_distribution<int> chance(0, 999);
-  std::vector<std::int64_t> lateness;
+  std::mt19937 random(20241221);
+  std::uniform_int_distribution<int> jitter(0, 3000);
+  std::uniform_int_distribution<int> chance(0, 9999);
+  int earlyWakes = 0, stalls = 0, steps = 0;
   for (int i = 0; i < 86400; ++i) {
-    std::int64_t late = jitter(random);
-    if (chance(random) < 3) late += 200;
-    if (i % 20000 == 19999) late += 2500;  // a stall longer than a second
-    lateness.push_back(late);
-    const std::int64_t delay = system.DeliverNext(timer, late);
-    ASSERT_GT(delay, 0);
-    ASSERT_LE(delay, 1000 + Timer::AnchorOffsetMs);
-  }
-  ASSERT_EQ(shown.size(), lateness.size());
-
-  int longStalls = 0;
-  for (std::size_t i = 1; i < shown.size(); ++i) {
-    const std::int64_t secondsApart = shown[i].wallMs / 1000 - shown[i - 1].wallMs / 1000;
-    if (lateness[i] > 1000) {
-      ++longStalls;
-      // Seconds were missed, but the fire shows the time it is now.
-      EXPECT_EQ(secondsApart, 1 + lateness[i] / 1000) << "fire " << i;
-    } else {
-      ASSERT_EQ(secondsApart, 1) << "fire " << i;
-      ASSERT_EQ(shown[i].second, (shown[i - 1].second + 1) % 60) << "fire " << i;
-      // Within a few milliseconds of the second, and the jitter or stall of this fire only.
-      ASSERT_EQ(Mod(shown[i].wallMs, 1000), Timer::AnchorOffsetMs + lateness[i]) << "fire " << i;
+    const int roll = chance(random);
+    if (roll < 20) {  // early: sleeps the rest, then comes on time
+      ++earlyWakes;
+      ASSERT_FALSE(system.WakeAt(timer, -jitter(random) - 1));
+    } else if (roll < 23) {  // a stall or a suspend
+      ++stalls;
+      disturbed = true;
+      system.clock.wallUs = timer.DueMicroseconds() + 2500 * Ms;
+      ASSERT_TRUE(timer.Woken(system.clock.wallUs));
+      continue;
+    } else if (roll < 26) {  // the clock set back or forward by up to a minute, at some phase
+      ++steps;
+      disturbed = true;
+      system.clock.wallUs += (roll % 2 ? 1 : -1) * (jitter(random) * 20'000 + 1);
+      timer.Woken(system.clock.wallUs);
+      continue;
     }
-    EXPECT_EQ(shown[i].second, static_cast<int>(Mod(shown[i].wallMs / 1000, 60)));
+    std::int64_t late = jitter(random);
+    if (roll < 60) late += 200 * Ms;
+    const std::int64_t due = timer.DueMicroseconds();
+    ASSERT_GT(due, system.clock.wallUs - 1) << "fire " << i;
+    ASSERT_LE(due - system.clock.wallUs, Second) << "fire " << i;
+    ASSERT_TRUE(system.WakeAt(timer, late)) << "fire " << i;
   }
-  EXPECT_EQ(longStalls, 4);
-}
+  EXPECT_GT(earlyWakes, 0);
+  EXPECT_GT(stalls, 0);
+  EXPECT_GT(steps, 0);
 
-TEST(Timer, AClockSetBackOrForwardKeepsTheDelayBounded) {
-  for (const std::int64_t jump : {std::int64_t{-3'600'000}, std::int64_t{3'600'000}, std::int64_t{-997}}) {
-    FakeSystem system;
-    system.clock.wallMs = 10'000'000;
-    std::vector<std::int64_t> fires;
-    Timer timer(system, 1000, [&] { fires.push_back(system.clock.wallMs); });
-    system.DeliverNext(timer, 0);
-    system.clock.wallMs += jump + 321;
-    const std::int64_t delay = system.DeliverNext(timer, 0);
-    EXPECT_GT(delay, 0) << jump;
-    EXPECT_LE(delay, 1000 + Timer::AnchorOffsetMs) << jump;
-    EXPECT_EQ(Mod(fires.back(), 1000), Timer::AnchorOffsetMs) << jump;
+  int checked = 0;
+  for (std::size_t i = 1; i < shown.size(); ++i) {
+    if (shown[i].disturbed) continue;
+    ASSERT_EQ(shown[i].wallUs / Second - shown[i - 1].wallUs / Second, 1) << "fire " << i;
+    ++checked;
   }
+  EXPECT_GT(checked, 86000);
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 // The running clock on the headless window system: the lamps of the time, the PM lamp and what
 // reaches the screen.
+#include <cstdio>
+#include <functional>
+#include <random>
+
 #include <gtest/gtest.h>
 
 #include "face/FaceGeometry.h"
@@ -63,12 +67,7 @@ TEST(Tick, EachProgramShowsTheLampsOfTheTimeAndThenOfTheNextSecond) {
     TempConfig config;
     config.WriteStore(c.table->Name, c.store);
     RunningProgram run(*c.table, config, c.hour, 5, 37);
-    run.StartAndRun(c.table->TickInterval == 1000 ? 10 : 500);
-    if (c.table->TickInterval == 1000) {
-      // The strip clock ticks once a second: its first tick repaints the face and lights it.
-      run.system.Time().SetTime(c.hour, 5, 37, 100);
-      run.Clock().Tick();
-    }
+    run.StartAndRun(500);
     EXPECT_EQ(States(run), c.now);
     EXPECT_EQ(ScreenPattern(run), c.now);
     run.system.Time().SetTime(c.hour, 5, 38, 100);
@@ -159,3 +158,140 @@ TEST(Tick, PmLampSwitchedOnInTheAfternoonIsDrawnDarkThenLitByTheNextTick) {
 }
 
 }  // namespace
+
+// --- when the clock wakes
+
+constexpr std::int64_t Second = 1'000'000;  // microseconds
+
+std::string Bits(int value, int count) {
+  std::string bits;
+  for (int bit = count - 1; bit >= 0; --bit) bits += (value >> bit) & 1 ? '1' : '0';
+  return bits;
+}
+
+// The lamps at the wall time of the fake clock, 12-hour mode, written out by hand.
+std::string LampsOfTheTime(RunningProgram& run) {
+  core::LocalTime now = run.system.Clock().Now();
+  int hour = now.Hour % 12 == 0 ? 12 : now.Hour % 12;
+  if (run.Clock().Table().Face.HasDigitalStrip)
+    return Bits(hour, 4) + Bits(now.Minute / 10, 4) + Bits(now.Minute % 10, 4) + Bits(now.Second / 10, 4) +
+           Bits(now.Second % 10, 4);
+  return Bits(hour, 6) + Bits(now.Minute, 6) + Bits(now.Second, 6);
+}
+
+std::string TextOfTheTime(RunningProgram& run) {
+  core::LocalTime now = run.system.Clock().Now();
+  char text[16];
+  std::snprintf(text, sizeof text, "%d:%02d:%02d %s", now.Hour % 12 == 0 ? 12 : now.Hour % 12, now.Minute, now.Second,
+                now.Hour < 12 ? "AM" : "PM");
+  return text;
+}
+
+TEST(TickSchedule, EachProgramShowsACompleteFaceAtOnceAndThenWakesOnceASecond) {
+  for (const shell::ProgramTable* table :
+       {&programs::LumatickTable, &programs::Lumatick2Table, &programs::Lumatick3Table}) {
+    SCOPED_TRACE(table->Name);
+    TempConfig config;
+    RunningProgram run(*table, config, 9, 5, 37);  // at 09:05:37.100
+    run.StartAndRun(0);
+    EXPECT_FALSE(run.Clock().RepaintDue());
+    EXPECT_EQ(ScreenPattern(run), LampsOfTheTime(run));
+
+    // The tick and the colon dots share the wake-up at each second; nothing in between.
+    const int before = run.system.Wakeups();
+    bool phase = run.Clock().ColonPhase();
+    for (int second = 1; second <= 60; ++second) {
+      run.system.AdvanceMicroseconds(Second);
+      ASSERT_EQ(run.system.Wakeups() - before, second);
+      ASSERT_EQ(ScreenPattern(run), LampsOfTheTime(run)) << "second " << second;
+      if (table->Face.HasColonDots) {
+        ASSERT_NE(run.Clock().ColonPhase(), phase) << "second " << second;
+        phase = run.Clock().ColonPhase();
+      }
+    }
+  }
+}
+
+TEST(TickSchedule, AWholeFaceRepaintOrRedrawRelightsTheLampsAtOnce) {
+  struct Case {
+    const char* what;
+    std::function<void(shell::ClockModel&)> blank;
+  } cases[] = {
+      {"repaint", [](shell::ClockModel& clock) { clock.RepaintForm(); }},
+      {"redraw", [](shell::ClockModel& clock) { clock.Redraw(false); }},
+      {"redraw and repaint", [](shell::ClockModel& clock) { clock.Redraw(true); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempConfig config;
+    RunningProgram run(programs::LumatickTable, config, 9, 5, 37);
+    run.StartAndRun(1400);  // 09:05:38.500
+    c.blank(run.Clock());
+    run.system.Flush();
+    EXPECT_EQ(ScreenPattern(run), std::string(20, '0'));
+    const int before = run.system.Wakeups();
+    run.system.Advance(0);
+    EXPECT_EQ(run.system.Wakeups() - before, 1);
+    EXPECT_EQ(ScreenPattern(run), LampsOfTheTime(run));
+    // And the next wake-up is the next second again.
+    run.system.AdvanceMicroseconds(Second / 2 - 1);
+    EXPECT_EQ(run.system.Wakeups() - before, 1);
+    run.system.AdvanceMicroseconds(1);
+    EXPECT_EQ(run.system.Wakeups() - before, 2);
+    EXPECT_EQ(ScreenPattern(run), LampsOfTheTime(run));
+  }
+}
+
+// A simulated day of the one-window clock as a loaded machine runs it: wake-ups late by up to
+// 3 ms and now and then by 300 ms, stalls and suspends of seconds, and the system time set back
+// and forward. After every wake-up the strip and the lamps show the time it is, and between
+// two undisturbed wake-ups the shown second goes up by one: none skipped or shown twice.
+TEST(TickSchedule, ADayWithJitterStallsAndClockStepsShowsEverySecondOnce) {
+  TempConfig config;
+  RunningProgram run(programs::LumatickTable, config, 0, 0, 0);
+  run.StartAndRun(0);
+  std::mt19937 random(1221);
+  std::uniform_int_distribution<std::int64_t> jitter(0, 3000);
+  std::uniform_int_distribution<int> chance(0, 9999);
+  std::int64_t late = 0;
+  run.system.WakeLatency = [&] { return late; };
+
+  std::string shownBefore = run.StripPanel()->Caption();
+  std::int64_t secondBefore = run.system.Clock().WallMicroseconds() / Second;
+  int stalls = 0, steps = 0, checked = 0;
+  const std::int64_t end = run.system.Clock().WallMicroseconds() + 86400 * Second;
+  while (run.system.Clock().WallMicroseconds() < end) {
+    const int roll = chance(random);
+    bool disturbed = false;
+    if (roll < 3) {  // the process stalled or the machine slept: the overdue wake-up comes now
+      ++stalls;
+      disturbed = true;
+      run.system.Time().AdvanceMicroseconds(1500'000 + jitter(random) * 1000);
+      run.system.Advance(0);
+    } else if (roll < 6) {  // the time set back or forward by up to 50 minutes
+      ++steps;
+      disturbed = true;
+      std::int64_t step = (jitter(random) * 1000 + 1) * (roll % 2 ? 1 : -1);
+      run.system.SetSystemTime(run.system.Clock().WallMicroseconds() + step);
+    } else {
+      late = jitter(random) + (roll < 40 ? 300'000 : 0);
+      const std::int64_t due = run.Clock().TickTimer().DueMicroseconds();
+      run.system.AdvanceMicroseconds(due + late - run.system.Clock().WallMicroseconds());
+      late = 0;
+    }
+    const std::string shown = run.StripPanel()->Caption();
+    ASSERT_EQ(shown, TextOfTheTime(run));
+    ASSERT_EQ(ScreenPattern(run), LampsOfTheTime(run)) << shown;
+    const std::int64_t second = run.system.Clock().WallMicroseconds() / Second;
+    if (!disturbed && second != secondBefore) {
+      ASSERT_EQ(second, secondBefore + 1) << shownBefore << " then " << shown;
+      ASSERT_NE(shown, shownBefore);
+      ++checked;
+    }
+    shownBefore = shown;
+    secondBefore = second;
+  }
+  EXPECT_GT(stalls, 0);
+  EXPECT_GT(steps, 0);
+  EXPECT_GT(checked, 80000);
+}

@@ -3,18 +3,20 @@
 namespace platform::headless {
 
 namespace {
-constexpr std::int64_t DayMs = 24LL * 3600 * 1000;
-}
+constexpr std::int64_t DayUs = 24LL * 3600 * 1000 * 1000;
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : (a - b + 1) / b; }
+}  // namespace
 
 void FakeClock::SetTime(int hour, int minute, int second, int millisecond) {
-  std::int64_t day = wallMs_ >= 0 ? wallMs_ / DayMs : (wallMs_ - DayMs + 1) / DayMs;
-  wallMs_ = day * DayMs + ((hour * 60LL + minute) * 60 + second) * 1000 + millisecond;
+  std::int64_t day = FloorDiv(wallUs_, DayUs);
+  wallUs_ = day * DayUs + (((hour * 60LL + minute) * 60 + second) * 1000 + millisecond) * 1000;
 }
 
 core::LocalTime FakeClock::Now() const {
-  std::int64_t ms = wallMs_ % DayMs;
-  if (ms < 0) ms += DayMs;
+  std::int64_t us = wallUs_ - FloorDiv(wallUs_, DayUs) * DayUs;
   core::LocalTime time;
+  std::int64_t ms = us / 1000;
   time.Millisecond = static_cast<int>(ms % 1000);
   std::int64_t seconds = ms / 1000;
   time.Second = static_cast<int>(seconds % 60);

@@ -9,16 +9,18 @@ namespace platform::headless {
 // starting at midnight of the epoch (no time zone).
 class FakeClock final : public core::Clock {
  public:
-  explicit FakeClock(std::int64_t wallMs = 0) : wallMs_(wallMs) {}
-  void SetWall(std::int64_t wallMs) { wallMs_ = wallMs; }
+  explicit FakeClock(std::int64_t wallMs = 0) : wallUs_(wallMs * 1000) {}
+  void SetWall(std::int64_t wallMs) { wallUs_ = wallMs * 1000; }
+  void SetWallMicroseconds(std::int64_t wallUs) { wallUs_ = wallUs; }
   void SetTime(int hour, int minute, int second, int millisecond = 0);
-  void Advance(std::int64_t ms) { wallMs_ += ms; }
+  void Advance(std::int64_t ms) { wallUs_ += ms * 1000; }
+  void AdvanceMicroseconds(std::int64_t us) { wallUs_ += us; }
 
   core::LocalTime Now() const override;
-  std::int64_t WallMilliseconds() const override { return wallMs_; }
+  std::int64_t WallMicroseconds() const override { return wallUs_; }
 
  private:
-  std::int64_t wallMs_;
+  std::int64_t wallUs_;
 };
 
 }  // namespace platform::headless

@@ -1,5 +1,6 @@
 #include "platform/headless/HeadlessWindowSystem.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 
@@ -60,12 +61,15 @@ class HeadlessFormPeer final : public FormPeer {
 class HeadlessTimerPeer final : public TimerPeer {
  public:
   HeadlessTimerPeer(HeadlessWindowSystem& system, Timer& timer) : system_(system), timer_(timer) {}
-  ~HeadlessTimerPeer() override { system_.dueTimers_.erase(&timer_); }
+  ~HeadlessTimerPeer() override { Stop(); }
   void Start() override {
-    std::int64_t now = system_.clock_.WallMilliseconds();
-    system_.dueTimers_[&timer_] = now + timer_.DelayFrom(now);
+    auto& armed = system_.armedTimers_;
+    if (std::find(armed.begin(), armed.end(), &timer_) == armed.end()) armed.push_back(&timer_);
   }
-  void Stop() override { system_.dueTimers_.erase(&timer_); }
+  void Stop() override {
+    auto& armed = system_.armedTimers_;
+    armed.erase(std::remove(armed.begin(), armed.end(), &timer_), armed.end());
+  }
 
  private:
   HeadlessWindowSystem& system_;
@@ -150,28 +154,33 @@ void HeadlessWindowSystem::Run() {
   Flush();
 }
 
-void HeadlessWindowSystem::Advance(std::int64_t ms) {
-  std::int64_t end = clock_.WallMilliseconds() + ms;
+void HeadlessWindowSystem::AdvanceMicroseconds(std::int64_t us) {
+  const std::int64_t end = clock_.WallMicroseconds() + us;
   for (;;) {
-    Timer* next = nullptr;
     std::int64_t due = std::numeric_limits<std::int64_t>::max();
-    for (auto& [timer, at] : dueTimers_) {
-      if (at < due) {
-        due = at;
-        next = timer;
-      }
-    }
-    if (!next || due > end) break;
-    clock_.SetWall(due);
-    dueTimers_.erase(next);
-    next->Fire();
-    if (next->Enabled() && !dueTimers_.count(next)) {
-      std::int64_t now = clock_.WallMilliseconds();
-      dueTimers_[next] = now + next->DelayFrom(now);
-    }
-    Flush();
+    for (Timer* timer : armedTimers_) due = std::min(due, timer->DueMicroseconds());
+    if (due > end) break;
+    std::int64_t at = std::max(due, clock_.WallMicroseconds());
+    if (WakeLatency) at += std::max<std::int64_t>(0, WakeLatency());
+    clock_.SetWallMicroseconds(at);
+    WakeTimers();
   }
-  clock_.SetWall(end);
+  if (clock_.WallMicroseconds() < end) clock_.SetWallMicroseconds(end);
+}
+
+void HeadlessWindowSystem::SetSystemTime(std::int64_t wallUs) {
+  clock_.SetWallMicroseconds(wallUs);
+  WakeTimers();
+}
+
+void HeadlessWindowSystem::WakeTimers() {
+  ++wakeups_;
+  // A handler may stop, start or destroy timers: wake those armed now that still are.
+  std::vector<Timer*> woken = armedTimers_;
+  for (Timer* timer : woken)
+    if (std::find(armedTimers_.begin(), armedTimers_.end(), timer) != armedTimers_.end())
+      timer->Woken(clock_.WallMicroseconds());
+  Flush();
 }
 
 std::vector<std::string> HeadlessWindowSystem::CallsOf(const std::string& formName) const {

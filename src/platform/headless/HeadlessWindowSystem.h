@@ -41,8 +41,17 @@ class HeadlessWindowSystem final : public WindowSystem {
 
   // Test controls.
   FakeClock& Time() { return clock_; }
-  // Advances the fake clock by ms, firing every timer that comes due on the way, in time order.
-  void Advance(std::int64_t ms);
+  // Advances the fake clock by ms (or us), waking the timers whenever one comes due on the way,
+  // in time order; timers due at the same time share the wake-up.
+  void Advance(std::int64_t ms) { AdvanceMicroseconds(ms * 1000); }
+  void AdvanceMicroseconds(std::int64_t us);
+  // How late each wake-up comes after the time it was due (microseconds, not negative).
+  std::function<std::int64_t()> WakeLatency;
+  // The system time set to wallUs (by hand or by a time daemon): every timer is woken at once,
+  // as the real backend's timers are.
+  void SetSystemTime(std::int64_t wallUs);
+  // Wake-ups of the timers so far.
+  int Wakeups() const { return wakeups_; }
   void SetMaximizedArea(const Rect& area) { maximizedArea_ = area; }
   // What the screen shows outside our windows (the desktop), in screen coordinates.
   Bitmap& Desktop() { return desktop_; }
@@ -93,6 +102,7 @@ class HeadlessWindowSystem final : public WindowSystem {
   Window& WindowOf(const Form& form);
   const Window& WindowOf(const Form& form) const;
   void Paint(Window& window, const Rect& area);
+  void WakeTimers();
 
   FakeClock clock_;
   Rect maximizedArea_{0, 0, 1280, 1024};
@@ -101,7 +111,8 @@ class HeadlessWindowSystem final : public WindowSystem {
   std::vector<std::string> messages_;
   std::vector<std::string> errors_;
   std::map<const Form*, Window> windows_;
-  std::map<Timer*, std::int64_t> dueTimers_;
+  std::vector<Timer*> armedTimers_;
+  int wakeups_ = 0;
   bool quit_ = false;
   std::vector<std::pair<int, std::function<void(int)>>> children_;
   bool refuseScreenCopy_ = false;

@@ -14,6 +14,7 @@
 #include "platform/x11/Ewmh.h"
 #include "platform/x11/ScreenCopy.h"
 #include "platform/x11/Signals.h"
+#include "platform/x11/X11Timer.h"
 #include "platform/x11/XErrors.h"
 
 #include <X11/Xlib.h>
@@ -93,6 +94,7 @@ class X11WindowSystem final : public WindowSystem {
   Rect screen_{};
   Rect workArea_{};
   SignalPipe signals_;
+  std::unique_ptr<X11TimerQueue> timers_;
   std::map<Window, X11Toplevel*> peers_;
   std::vector<X11Toplevel*> pendingShows_;
   std::vector<X11Toplevel*> unframing_;

@@ -1,23 +1,52 @@
 #pragma once
+#include <cstdint>
+#include <vector>
+
 #include "core/Clock.h"
 #include "platform/Timer.h"
 #include "platform/WindowSystem.h"
 
 namespace platform::x11 {
 
-// A timer as one FLTK timeout, scheduled to the timer's next anchor on the wall clock.
-class X11TimerPeer final : public TimerPeer {
+// Every timer of the program on one timerfd of the real-time clock, armed at microsecond
+// resolution for the earliest timer's due time: timers due at the same second share one
+// wake-up, and the system time being set wakes them at once. Without a timerfd it falls back
+// to one toolkit timeout.
+class X11TimerQueue {
  public:
-  X11TimerPeer(const core::Clock& clock, Timer& timer);
-  ~X11TimerPeer() override;
-  void Start() override;
-  void Stop() override;
+  explicit X11TimerQueue(const core::Clock& clock);
+  ~X11TimerQueue();
+  X11TimerQueue(const X11TimerQueue&) = delete;
+  X11TimerQueue& operator=(const X11TimerQueue&) = delete;
+
+  // (Re)books the timer at its due time.
+  void Arm(Timer& timer);
+  void Disarm(Timer& timer);
 
  private:
+  static void OnReadable(int fd, void* data);
   static void OnTimeout(void* data);
-  void Fired();
+  void Dispatch();
+  // The timerfd (or the timeout) set for the earliest due time, unless it already is.
+  void Rearm();
 
   const core::Clock& clock_;
+  int fd_ = -1;
+  std::vector<Timer*> armed_;
+  bool set_ = false;  // the timerfd is set for setUs_ and has not expired yet
+  std::int64_t setUs_ = 0;
+};
+
+// One timer in the queue.
+class X11TimerPeer final : public TimerPeer {
+ public:
+  X11TimerPeer(X11TimerQueue& queue, Timer& timer) : queue_(queue), timer_(timer) {}
+  ~X11TimerPeer() override { queue_.Disarm(timer_); }
+  void Start() override { queue_.Arm(timer_); }
+  void Stop() override { queue_.Disarm(timer_); }
+
+ private:
+  X11TimerQueue& queue_;
   Timer& timer_;
 };
 

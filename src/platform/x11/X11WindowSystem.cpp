@@ -58,6 +58,7 @@ X11WindowSystem::X11WindowSystem(std::string programName, std::string title, con
 
   Fl::add_system_handler(OnSystemEvent, this);
   if (signals_.ReadEnd() >= 0) Fl::add_fd(signals_.ReadEnd(), FL_READ, OnSignalPipe, this);
+  timers_ = std::make_unique<X11TimerQueue>(clock_);
   Fl_Window::default_xclass(programName_.c_str());  // the toolkit's own dialogs carry our class
   UseDefaultToolkitOptions();
 }
@@ -79,7 +80,7 @@ std::unique_ptr<FormPeer> X11WindowSystem::CreateFormPeer(Form& form) {
 }
 
 std::unique_ptr<TimerPeer> X11WindowSystem::CreateTimerPeer(Timer& timer) {
-  return std::make_unique<X11TimerPeer>(clock_, timer);
+  return std::make_unique<X11TimerPeer>(*timers_, timer);
 }
 
 void X11WindowSystem::Forget(X11Toplevel* peer) {

@@ -98,7 +98,6 @@ const shell::ProgramTable LumatickTable{
              .HeightTenths12 = 45,
              .HeightTenths24 = 55,
              .HasDigitalStrip = true},
-    .TickInterval = 250,
     .ClockWindow = {"Form1", "Lumatick", 280, 135, 136, 72, true},
     .StripWindows = {},
 };

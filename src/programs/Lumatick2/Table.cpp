@@ -93,7 +93,6 @@ const shell::ProgramTable Lumatick2Table{
              .HeightTenths12 = 62,
              .HeightTenths24 = 62,
              .HasDigitalStrip = false},
-    .TickInterval = 250,
     .ClockWindow = {"Form1", "Lumatick", 280, 135, 67, 99, true},
     .StripWindows = {},
 };

@@ -108,7 +108,6 @@ const shell::ProgramTable Lumatick3Table{
              .HeightTenths12 = 62,
              .HeightTenths24 = 62,
              .HasDigitalStrip = false},
-    .TickInterval = 1000,
     .ClockWindow = {"Form1", "Stripwick", 200, 111, 104, 7, false},
     .StripWindows = Strips,
 };
