@@ -13,6 +13,10 @@ namespace platform::x11 {
 
 namespace {
 
+// How long a place the window manager reports while a request of ours is still unanswered waits
+// before the program takes it as the window manager's answer.
+constexpr double PlaceSettleSeconds = 0.25;
+
 constexpr long EventMask = ExposureMask | StructureNotifyMask | FocusChangeMask | ButtonPressMask |
                            ButtonReleaseMask | PointerMotionMask | PropertyChangeMask;
 
@@ -37,6 +41,7 @@ X11LampWindow::X11LampWindow(X11WindowSystem& system, Form& form)
 
 X11LampWindow::~X11LampWindow() {
   Fl::remove_timeout(OnPaintDue, this);
+  Fl::remove_timeout(OnPlaceSettled, this);
   if (xid_ && !system_.Dead()) XDestroyWindow(system_.XDisplay(), xid_);
   xid_ = 0;
 }
@@ -103,22 +108,31 @@ void X11LampWindow::Map() {
   WriteWantedStates();
   XMapWindow(display, xid_);
   // Placement may have its own ideas; the program's rule alone pulls windows back on screen.
-  lastMoveSerial_ = NextRequest(display);
+  RequestPlace();
   XMoveWindow(display, xid_, form_.Left(), form_.Top());
+  placing_ = true;
   MapRequested();
-  placeReasserted_ = false;
+}
+
+void X11LampWindow::RequestPlace() {
+  lastPlaceSerial_ = NextRequest(system_.XDisplay());
+  awaitingPlace_ = true;
+  Fl::remove_timeout(OnPlaceSettled, this);
 }
 
 void X11LampWindow::Move(int left, int top) {
   if (!Usable()) return;
-  lastMoveSerial_ = NextRequest(system_.XDisplay());
+  RequestPlace();
   XMoveWindow(system_.XDisplay(), xid_, left, top);
 }
 
 void X11LampWindow::Resize(int width, int height) {
   if (!Usable()) return;
   WriteSizeHints();
-  XResizeWindow(system_.XDisplay(), xid_, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  // With the place: some window managers keep a resized window's centre where it was.
+  RequestPlace();
+  XMoveResizeWindow(system_.XDisplay(), xid_, form_.Left(), form_.Top(), static_cast<unsigned>(width),
+                    static_cast<unsigned>(height));
 }
 
 void X11LampWindow::SetVisible(bool visible) {
@@ -196,24 +210,56 @@ void X11LampWindow::Paint(const Rect& area) {
   system_.Pixels().Put(xid_, system_.PaintGC(), scratch, clipped.Left, clipped.Top);
 }
 
-void X11LampWindow::MovedByWindowManager(const XConfigureEvent& configure) {
-  if (!Mapped()) return;
-  // The echo of an older move of ours: a newer request is on its way.
-  if (configure.serial < lastMoveSerial_) return;
-  int left = configure.x, top = configure.y;
-  if (!configure.send_event) {
-    // A real event gives the place in the frame; the window manager's own gives root coordinates.
-    Window child = 0;
-    if (!XTranslateCoordinates(system_.XDisplay(), xid_, RootWindow(system_.XDisplay(), fl_screen), 0, 0, &left,
-                               &top, &child))
-      return;
+std::optional<Point> X11LampWindow::PlaceIn(const XConfigureEvent& configure) const {
+  // The window manager's own event gives root coordinates; a real one the place in the frame.
+  if (configure.send_event) return Point{configure.x, configure.y};
+  int left = 0, top = 0;
+  Window child = 0;
+  if (!XTranslateCoordinates(system_.XDisplay(), xid_, RootWindow(system_.XDisplay(), fl_screen), 0, 0, &left, &top,
+                             &child))
+    return std::nullopt;
+  return Point{left, top};
+}
+
+void X11LampWindow::ConfiguredByWindowManager(const XConfigureEvent& configure) {
+  if (!Mapped() || configure.window != xid_) return;
+  // Made before our last request reached the server: the answer to that one is still to come.
+  if (configure.serial < lastPlaceSerial_) return;
+  std::optional<Point> place = PlaceIn(configure);
+  if (!place) return;
+  if (place->X == form_.Left() && place->Y == form_.Top()) {
+    awaitingPlace_ = placing_ = false;
+    Fl::remove_timeout(OnPlaceSettled, this);
+    return;
   }
-  if (left == form_.Left() && top == form_.Top()) return;
-  // A borderless window keeps the place the program gave it; ask once more, never fight.
-  if (placeReasserted_) return;
-  placeReasserted_ = true;
-  lastMoveSerial_ = NextRequest(system_.XDisplay());
-  XMoveWindow(system_.XDisplay(), xid_, form_.Left(), form_.Top());
+  if (awaitingPlace_) {
+    // Perhaps the echo of an earlier move of a drag, perhaps the window manager's answer: it is
+    // the answer if no other comes soon.
+    Fl::remove_timeout(OnPlaceSettled, this);
+    Fl::add_timeout(PlaceSettleSeconds, OnPlaceSettled, this);
+    return;
+  }
+  // Moved by the window manager on its own (a move of its own, a placement): the window is there.
+  form_.MovedBySystem(place->X, place->Y);
+}
+
+void X11LampWindow::OnPlaceSettled(void* data) {
+  auto* self = static_cast<X11LampWindow*>(data);
+  if (!self->Usable() || !self->Mapped() || !self->awaitingPlace_) return;
+  self->awaitingPlace_ = false;
+  Display* display = self->system_.XDisplay();
+  int left = 0, top = 0;
+  Window child = 0;
+  if (!XTranslateCoordinates(display, self->xid_, RootWindow(display, fl_screen), 0, 0, &left, &top, &child)) return;
+  if (left == self->form_.Left() && top == self->form_.Top()) return;
+  if (self->placing_) {
+    // A borderless window keeps the place the program gave it; ask once more, never fight.
+    self->placing_ = false;
+    self->RequestPlace();
+    XMoveWindow(display, self->xid_, self->form_.Left(), self->form_.Top());
+    return;
+  }
+  self->form_.MovedBySystem(left, top);
 }
 
 bool X11LampWindow::OnXEvent(const XEvent& event) {
@@ -231,7 +277,7 @@ bool X11LampWindow::OnXEvent(const XEvent& event) {
       // The shape again: some window managers drop it when they take the window.
       if (shape_) ApplyShape();
       break;
-    case ConfigureNotify: MovedByWindowManager(event.xconfigure); break;
+    case ConfigureNotify: ConfiguredByWindowManager(event.xconfigure); break;
     case DestroyNotify:
       if (event.xdestroywindow.window == xid_) Lost();
       break;

@@ -31,14 +31,22 @@ class X11LampWindow final : public X11Toplevel {
   void WriteCaption();
   void ApplyShape();
   void Paint(const Rect& area);
-  void MovedByWindowManager(const XConfigureEvent& configure);
+  // Asks the window manager for the form's place; its answer comes as a ConfigureNotify.
+  void RequestPlace();
+  void ConfiguredByWindowManager(const XConfigureEvent& configure);
+  // The client area's place on the screen that a ConfigureNotify reports.
+  std::optional<Point> PlaceIn(const XConfigureEvent& configure) const;
+  static void OnPlaceSettled(void* data);
   static void OnPaintDue(void* data);
 
   Window xid_ = 0;
   std::string caption_;
   std::optional<Region> shape_;
-  bool placeReasserted_ = false;
-  unsigned long lastMoveSerial_ = 0;
+  // The window manager has not yet shown the window at the place last asked for.
+  bool awaitingPlace_ = false;
+  // The place asked for at the map, not yet confirmed: a placement elsewhere is answered once.
+  bool placing_ = false;
+  unsigned long lastPlaceSerial_ = 0;  // the request that asked for it
   // Areas invalidated since the last paint, kept apart so that two small changes far from each
   // other are sent as two small images rather than one covering both.
   std::vector<Rect> pending_;
