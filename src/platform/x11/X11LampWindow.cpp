@@ -13,10 +13,6 @@ namespace platform::x11 {
 
 namespace {
 
-// How long a place the window manager reports while a request of ours is still unanswered waits
-// before the program takes it as the window manager's answer.
-constexpr double PlaceSettleSeconds = 0.25;
-
 constexpr long EventMask = ExposureMask | StructureNotifyMask | FocusChangeMask | ButtonPressMask |
                            ButtonReleaseMask | PointerMotionMask | PropertyChangeMask;
 
@@ -35,13 +31,14 @@ unsigned short ToUnsignedShort(int value) { return static_cast<unsigned short>(s
 }  // namespace
 
 X11LampWindow::X11LampWindow(X11WindowSystem& system, Form& form)
-    : X11Toplevel(system, form), caption_(form.Description().Caption) {
+    : X11Toplevel(system, form),
+      caption_(form.Description().Caption),
+      place_(form, [this] { return PlaceNow(); }, [this] { MoveToPlace(); }) {
   if (form.Visible()) system_.ShowWhenLoopStarts(this);
 }
 
 X11LampWindow::~X11LampWindow() {
   Fl::remove_timeout(OnPaintDue, this);
-  Fl::remove_timeout(OnPlaceSettled, this);
   if (xid_ && !system_.Dead()) XDestroyWindow(system_.XDisplay(), xid_);
   xid_ = 0;
 }
@@ -52,6 +49,7 @@ void X11LampWindow::Lost() {
   system_.Forget(this);
   xid_ = 0;
   pending_.clear();
+  place_.Unmapped();
   Unmapped();
   system_.WindowLost();
 }
@@ -108,23 +106,20 @@ void X11LampWindow::Map() {
   WriteWantedStates();
   XMapWindow(display, xid_);
   // Placement may have its own ideas; the program's rule alone pulls windows back on screen.
-  RequestPlace();
-  XMoveWindow(display, xid_, form_.Left(), form_.Top());
-  placing_ = true;
+  MoveToPlace();
+  place_.MapRequested();
   MapRequested();
 }
 
-void X11LampWindow::RequestPlace() {
-  lastPlaceSerial_ = NextRequest(system_.XDisplay());
-  awaitingPlace_ = true;
-  Fl::remove_timeout(OnPlaceSettled, this);
-}
+void X11LampWindow::RequestPlace() { place_.Requested(NextRequest(system_.XDisplay())); }
 
-void X11LampWindow::Move(int left, int top) {
+void X11LampWindow::MoveToPlace() {
   if (!Usable()) return;
   RequestPlace();
-  XMoveWindow(system_.XDisplay(), xid_, left, top);
+  XMoveWindow(system_.XDisplay(), xid_, form_.Left(), form_.Top());
 }
+
+void X11LampWindow::Move(int, int) { MoveToPlace(); }
 
 void X11LampWindow::Resize(int width, int height) {
   if (!Usable()) return;
@@ -147,6 +142,7 @@ void X11LampWindow::SetVisible(bool visible) {
   // The frame goes only when the window manager gets to it; a screen copy must wait for that.
   if (Framed()) system_.AwaitUnframe(this);
   XWithdrawWindow(system_.XDisplay(), xid_, fl_screen);
+  place_.Unmapped();
   Unmapped();
 }
 
@@ -210,9 +206,8 @@ void X11LampWindow::Paint(const Rect& area) {
   system_.Pixels().Put(xid_, system_.PaintGC(), scratch, clipped.Left, clipped.Top);
 }
 
-std::optional<Point> X11LampWindow::PlaceIn(const XConfigureEvent& configure) const {
-  // The window manager's own event gives root coordinates; a real one the place in the frame.
-  if (configure.send_event) return Point{configure.x, configure.y};
+std::optional<Point> X11LampWindow::PlaceNow() const {
+  if (!Usable()) return std::nullopt;
   int left = 0, top = 0;
   Window child = 0;
   if (!XTranslateCoordinates(system_.XDisplay(), xid_, RootWindow(system_.XDisplay(), fl_screen), 0, 0, &left, &top,
@@ -223,43 +218,9 @@ std::optional<Point> X11LampWindow::PlaceIn(const XConfigureEvent& configure) co
 
 void X11LampWindow::ConfiguredByWindowManager(const XConfigureEvent& configure) {
   if (!Mapped() || configure.window != xid_) return;
-  // Made before our last request reached the server: the answer to that one is still to come.
-  if (configure.serial < lastPlaceSerial_) return;
-  std::optional<Point> place = PlaceIn(configure);
-  if (!place) return;
-  if (place->X == form_.Left() && place->Y == form_.Top()) {
-    awaitingPlace_ = placing_ = false;
-    Fl::remove_timeout(OnPlaceSettled, this);
-    return;
-  }
-  if (awaitingPlace_) {
-    // Perhaps the echo of an earlier move of a drag, perhaps the window manager's answer: it is
-    // the answer if no other comes soon.
-    Fl::remove_timeout(OnPlaceSettled, this);
-    Fl::add_timeout(PlaceSettleSeconds, OnPlaceSettled, this);
-    return;
-  }
-  // Moved by the window manager on its own (a move of its own, a placement): the window is there.
-  form_.MovedBySystem(place->X, place->Y);
-}
-
-void X11LampWindow::OnPlaceSettled(void* data) {
-  auto* self = static_cast<X11LampWindow*>(data);
-  if (!self->Usable() || !self->Mapped() || !self->awaitingPlace_) return;
-  self->awaitingPlace_ = false;
-  Display* display = self->system_.XDisplay();
-  int left = 0, top = 0;
-  Window child = 0;
-  if (!XTranslateCoordinates(display, self->xid_, RootWindow(display, fl_screen), 0, 0, &left, &top, &child)) return;
-  if (left == self->form_.Left() && top == self->form_.Top()) return;
-  if (self->placing_) {
-    // A borderless window keeps the place the program gave it; ask once more, never fight.
-    self->placing_ = false;
-    self->RequestPlace();
-    XMoveWindow(display, self->xid_, self->form_.Left(), self->form_.Top());
-    return;
-  }
-  self->form_.MovedBySystem(left, top);
+  // The window manager's own event gives root coordinates; a real one the place in the frame.
+  std::optional<Point> place = configure.send_event ? Point{configure.x, configure.y} : PlaceNow();
+  if (place) place_.Reported(configure.serial, *place);
 }
 
 bool X11LampWindow::OnXEvent(const XEvent& event) {

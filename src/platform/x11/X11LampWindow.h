@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "platform/x11/X11Toplevel.h"
+#include "platform/x11/X11WindowPlace.h"
 
 namespace platform::x11 {
 
@@ -33,20 +34,16 @@ class X11LampWindow final : public X11Toplevel {
   void Paint(const Rect& area);
   // Asks the window manager for the form's place; its answer comes as a ConfigureNotify.
   void RequestPlace();
+  void MoveToPlace();
   void ConfiguredByWindowManager(const XConfigureEvent& configure);
-  // The client area's place on the screen that a ConfigureNotify reports.
-  std::optional<Point> PlaceIn(const XConfigureEvent& configure) const;
-  static void OnPlaceSettled(void* data);
+  // The client area's place on the screen now.
+  std::optional<Point> PlaceNow() const;
   static void OnPaintDue(void* data);
 
   Window xid_ = 0;
   std::string caption_;
   std::optional<Region> shape_;
-  // The window manager has not yet shown the window at the place last asked for.
-  bool awaitingPlace_ = false;
-  // The place asked for at the map, not yet confirmed: a placement elsewhere is answered once.
-  bool placing_ = false;
-  unsigned long lastPlaceSerial_ = 0;  // the request that asked for it
+  X11WindowPlace place_;
   // Areas invalidated since the last paint, kept apart so that two small changes far from each
   // other are sent as two small images rather than one covering both.
   std::vector<Rect> pending_;
