@@ -157,7 +157,7 @@ TEST(Placement, AReleaseInTheSameBurstAsTheLastMotionEndsTheDragAtThePointer) {
     int x = place.Left + 9, y = place.Top + 20;
     // Motion and release leave in one burst, as from a quick hand.
     std::string command = "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
-                          " sleep 0.03 mousedown 1 sleep 0.03 mousemove_relative -- " + std::to_string(15 * sign) +
+                          " sleep 0.03 mousedown 1 mousemove_relative -- " + std::to_string(15 * sign) +
                           " " + std::to_string(100 * sign) + " mouseup 1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     place.Left += 15 * sign;
