@@ -143,6 +143,34 @@ TEST(Placement, ADragMovesByThePointersMovementAndTheSavedPlaceIsTheOneShown) {
   }
 }
 
+TEST(Placement, AWindowMovedByAnotherClientIsDraggedAndSavedFromWhereItIs) {
+  Desktop desktop;
+  ConfigHome config;
+  auto process = Process::Launch("Lumatick", config);
+  auto clock = desktop.WaitForWindow(process->Pid(), "form1");
+  ASSERT_TRUE(clock);
+  ASSERT_TRUE(Desktop::WaitUntil([&] { return desktop.Geometry(*clock).Left == 280; }));
+  // Moved as a pager or the window manager's own move would, not by the program.
+  XMoveWindow(desktop.X(), *clock, 400, 300);
+  XSync(desktop.X(), False);
+  ASSERT_TRUE(Desktop::WaitUntil([&] {
+    Box box = desktop.Geometry(*clock);
+    return box.Left == 400 && box.Top == 300;
+  })) << Text(desktop.Geometry(*clock));
+  // The move's ConfigureNotify reaches the program before the press.
+  desktop.Drag(420, 340, 470, 360);
+  EXPECT_TRUE(Desktop::WaitUntil([&] {
+    Box box = desktop.Geometry(*clock);
+    return box.Left == 450 && box.Top == 320;
+  })) << Text(desktop.Geometry(*clock));
+  desktop.Close(*clock);
+  ASSERT_EQ(process->WaitExit(), 0);
+  std::optional<std::string> store = config.ReadStore("Lumatick");
+  ASSERT_TRUE(store);
+  EXPECT_EQ(StoredValue(*store, "Left"), "450") << *store;
+  EXPECT_EQ(StoredValue(*store, "Top"), "320") << *store;
+}
+
 TEST(Placement, AReleaseInTheSameBurstAsTheLastMotionEndsTheDragAtThePointer) {
   Desktop desktop;
   ConfigHome config;

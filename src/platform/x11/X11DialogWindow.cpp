@@ -198,8 +198,10 @@ void X11DialogWindow::SetVisible(bool visible) {
     WriteIdentity();
     WriteWantedStates();
     // The toolkit pulls a window that is partly off the screen back on it; the form's place rules.
-    MoveToPlace();
-    place_.MapRequested();
+    lastMoveSerial_ = NextRequest(system_.XDisplay());
+    place_.MapRequested(lastMoveSerial_);
+    Point client = ClientPlace();
+    XMoveWindow(system_.XDisplay(), xid, client.X, client.Y);
     MapRequested();
     focusPending_ = true;
     return;

@@ -106,8 +106,8 @@ void X11LampWindow::Map() {
   WriteWantedStates();
   XMapWindow(display, xid_);
   // Placement may have its own ideas; the program's rule alone pulls windows back on screen.
-  MoveToPlace();
-  place_.MapRequested();
+  place_.MapRequested(NextRequest(display));
+  XMoveWindow(display, xid_, form_.Left(), form_.Top());
   MapRequested();
 }
 

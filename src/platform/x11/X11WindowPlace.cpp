@@ -23,6 +23,13 @@ void X11WindowPlace::Requested(unsigned long serial) {
   Fl::remove_timeout(OnSettled, this);
 }
 
+void X11WindowPlace::MapRequested(unsigned long serial) {
+  lastSerial_ = serial;
+  awaiting_ = false;
+  placing_ = true;
+  Fl::remove_timeout(OnSettled, this);
+}
+
 void X11WindowPlace::Unmapped() {
   awaiting_ = placing_ = false;
   Fl::remove_timeout(OnSettled, this);
@@ -41,6 +48,12 @@ void X11WindowPlace::Reported(unsigned long serial, Point place) {
     // report comes soon.
     Fl::remove_timeout(OnSettled, this);
     Fl::add_timeout(SettleSeconds, OnSettled, this);
+    return;
+  }
+  if (placing_) {
+    // Placed elsewhere: the program's place, asked once more; never fought over.
+    placing_ = false;
+    askAgain_();
     return;
   }
   // Moved by the window manager on its own: the window is there.

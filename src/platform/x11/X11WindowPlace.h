@@ -22,8 +22,9 @@ class X11WindowPlace {
 
   // Before each request that names the form's place (serial: the request's number).
   void Requested(unsigned long serial);
-  // The window was mapped at the form's place: a placement elsewhere is answered once (askAgain).
-  void MapRequested() { placing_ = true; }
+  // The window was mapped and moved to the form's place by request serial; the window manager
+  // need not answer that. A placement elsewhere is answered once (askAgain).
+  void MapRequested(unsigned long serial);
   void Unmapped();
   // The window manager reports the window at place; serial is the report's.
   void Reported(unsigned long serial, Point place);
