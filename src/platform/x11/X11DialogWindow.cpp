@@ -144,12 +144,9 @@ void X11DialogWindow::MoveToPlace() {
 
 std::optional<Point> X11DialogWindow::PlaceNow() const {
   if (!Usable()) return std::nullopt;
-  int left = 0, top = 0;
-  Window child = 0;
-  Display* display = system_.XDisplay();
-  if (!XTranslateCoordinates(display, Xid(), RootWindow(display, fl_screen), 0, 0, &left, &top, &child))
-    return std::nullopt;
-  return Point{left - frame_.X, top - frame_.Y};
+  std::optional<Point> client = ClientOnScreen(system_.XDisplay(), Xid());
+  if (!client) return std::nullopt;
+  return Point{client->X - frame_.X, client->Y - frame_.Y};
 }
 
 void X11DialogWindow::ReadFrameExtents() {

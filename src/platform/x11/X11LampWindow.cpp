@@ -208,12 +208,7 @@ void X11LampWindow::Paint(const Rect& area) {
 
 std::optional<Point> X11LampWindow::PlaceNow() const {
   if (!Usable()) return std::nullopt;
-  int left = 0, top = 0;
-  Window child = 0;
-  if (!XTranslateCoordinates(system_.XDisplay(), xid_, RootWindow(system_.XDisplay(), fl_screen), 0, 0, &left, &top,
-                             &child))
-    return std::nullopt;
-  return Point{left, top};
+  return ClientOnScreen(system_.XDisplay(), xid_);
 }
 
 void X11LampWindow::ConfiguredByWindowManager(const XConfigureEvent& configure) {

@@ -12,6 +12,14 @@ constexpr double SettleSeconds = 0.25;
 
 }  // namespace
 
+std::optional<Point> ClientOnScreen(Display* display, Window window) {
+  int left = 0, top = 0;
+  Window child = 0;
+  if (!XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &left, &top, &child))
+    return std::nullopt;
+  return Point{left, top};
+}
+
 X11WindowPlace::X11WindowPlace(Form& form, std::function<std::optional<Point>()> now, std::function<void()> askAgain)
     : form_(form), now_(std::move(now)), askAgain_(std::move(askAgain)) {}
 

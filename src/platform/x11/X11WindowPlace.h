@@ -8,6 +8,9 @@
 
 namespace platform::x11 {
 
+// The top-left corner of window's client area on the screen, as the server has it now.
+std::optional<Point> ClientOnScreen(Display* display, Window window);
+
 // Where the window manager really shows a top-level window, against the place the program last
 // asked for. The form holds the place asked for; a place the window manager reports becomes the
 // form's when it cannot be the echo of an older request of ours: at once when no request is
