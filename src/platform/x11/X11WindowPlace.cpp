@@ -9,6 +9,8 @@ namespace {
 // How long a place reported while a request of ours is unanswered waits before it is taken as
 // the window manager's answer.
 constexpr double SettleSeconds = 0.25;
+// A window manager that said nothing of the map for this long has placed the window where asked.
+constexpr double PlacementSeconds = 1.0;
 
 }  // namespace
 
@@ -23,7 +25,10 @@ std::optional<Point> ClientOnScreen(Display* display, Window window) {
 X11WindowPlace::X11WindowPlace(Form& form, std::function<std::optional<Point>()> now, std::function<void()> askAgain)
     : form_(form), now_(std::move(now)), askAgain_(std::move(askAgain)) {}
 
-X11WindowPlace::~X11WindowPlace() { Fl::remove_timeout(OnSettled, this); }
+X11WindowPlace::~X11WindowPlace() {
+  Fl::remove_timeout(OnSettled, this);
+  Fl::remove_timeout(OnPlacementOver, this);
+}
 
 void X11WindowPlace::Requested(unsigned long serial) {
   lastSerial_ = serial;
@@ -36,11 +41,16 @@ void X11WindowPlace::MapRequested(unsigned long serial) {
   awaiting_ = false;
   placing_ = true;
   Fl::remove_timeout(OnSettled, this);
+  Fl::remove_timeout(OnPlacementOver, this);
+  Fl::add_timeout(PlacementSeconds, OnPlacementOver, this);
 }
+
+void X11WindowPlace::OnPlacementOver(void* data) { static_cast<X11WindowPlace*>(data)->placing_ = false; }
 
 void X11WindowPlace::Unmapped() {
   awaiting_ = placing_ = false;
   Fl::remove_timeout(OnSettled, this);
+  Fl::remove_timeout(OnPlacementOver, this);
 }
 
 void X11WindowPlace::Reported(unsigned long serial, Point place) {

@@ -34,6 +34,7 @@ class X11WindowPlace {
 
  private:
   static void OnSettled(void* data);
+  static void OnPlacementOver(void* data);
 
   Form& form_;
   std::function<std::optional<Point>()> now_;
