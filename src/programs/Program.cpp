@@ -21,7 +21,10 @@ Program::Program(const shell::ProgramTable& table, platform::WindowSystem& syste
 
 Program::~Program() { Finish(); }
 
-void Program::Start() { clock_->ClockForm().Show(); }
+void Program::Start() {
+  clock_->PrepareFirstFrame();
+  clock_->ClockForm().Show();
+}
 
 int Program::Finish() {
   if (!finished_) {

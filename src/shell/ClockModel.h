@@ -62,6 +62,10 @@ class ClockModel {
   void ApplyStackingMode();
   // "Redraw": the lamps blanked with the tick stopped, then, when repaint, the face repainted.
   void Redraw(bool repaint);
+  // Before the windows first appear, when the event loop starts: what the kind still has to do
+  // so that the first frame on the screen has the face's final size and shape. The first tick
+  // still repaints the whole face.
+  virtual void PrepareFirstFrame() = 0;
   // The digital strip above the lamps shown or hidden; a clock without one ignores it.
   virtual void ShowStrip(bool shown) = 0;
 

@@ -62,6 +62,14 @@ void OneWindowClock::Setup() {
   }
 }
 
+// The options window's start-up has set the flags the face's size depends on since the set-up:
+// the first tick's repaint runs once more before the window is mapped.
+void OneWindowClock::PrepareFirstFrame() {
+  System().Guarded([this] {
+    if (RepaintDue() && !Repainting()) RepaintForm();
+  });
+}
+
 void OneWindowClock::PaintBackground() {
   if (Settings().Back == 2)
     Painter().CopyDesktopBehind(stripHeight_);

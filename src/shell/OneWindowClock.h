@@ -14,6 +14,7 @@ class OneWindowClock final : public ClockModel {
   // The height of the strip above the face: 0 while it is hidden.
   int StripHeight() const { return stripHeight_; }
   void ShowStrip(bool shown) override;
+  void PrepareFirstFrame() override;
   bool OptionsFollowStoredTexts() const override { return true; }
   bool OptionsActOnlyWhileShown() const override { return false; }
 

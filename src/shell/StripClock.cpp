@@ -20,6 +20,12 @@ StripClock::StripClock(const ProgramTable& table, platform::WindowSystem& system
   }
 }
 
+// The hours strip is activated by its first map: the set-up runs just before it instead, so that
+// the three strips appear at their places and final size.
+void StripClock::PrepareFirstFrame() {
+  System().Guarded([this] { Activated(); });
+}
+
 void StripClock::Activated() {
   if (activatedOnce_) return;
   activatedOnce_ = true;
@@ -33,6 +39,9 @@ void StripClock::Setup() {
   for (const face::FaceWindow& window : windows) {
     window.Form->SetClientHeight(settings.CHigh);
     window.Form->SetClientWidth(settings.CWide);
+    // The size the first repaint gives the strip (the stored one differs at a first start), so
+    // that it is mapped at its final size.
+    face.ApplyFaceSize(*window.Form);
     window.Image->Picture().Resize(std::clamp(settings.IWide, 0, 2048), std::clamp(settings.IHigh, 0, 2048));
     if (window.Form == &ClockForm())
       PlaceClockWindow();

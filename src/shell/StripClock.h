@@ -17,6 +17,8 @@ class StripClock final : public ClockModel {
   // The minutes and seconds strips (the clock window is the hours strip).
   const std::vector<std::unique_ptr<StripWindow>>& Strips() const { return strips_; }
   void ShowStrip(bool) override {}
+  // The set-up of the first activation, done before the strips are mapped.
+  void PrepareFirstFrame() override;
   bool OptionsFollowStoredTexts() const override { return false; }
   bool OptionsActOnlyWhileShown() const override { return true; }
 

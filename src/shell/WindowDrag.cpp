@@ -20,6 +20,9 @@ void WindowDrag::MouseMoved(const platform::MouseEvent& event) {
 
 bool WindowDrag::MouseReleased(const platform::MouseEvent& event) {
   bool left = event.Button == platform::MouseButton::Left;
+  // The release's place is the drag's last move: a motion that came with it in one burst may
+  // never have been reported on its own.
+  if (left) MouseMoved(event);
   if (left) dragging_ = false;
   return left;
 }

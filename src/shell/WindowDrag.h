@@ -13,7 +13,8 @@ class WindowDrag {
 
   void MousePressed(const platform::MouseEvent& event);
   void MouseMoved(const platform::MouseEvent& event);
-  // True when the left button was released.
+  // The left button's release moves the window to its place first. True when the left button
+  // was released.
   bool MouseReleased(const platform::MouseEvent& event);
   bool Dragging() const { return dragging_; }
 

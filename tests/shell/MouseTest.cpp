@@ -35,6 +35,29 @@ TEST(Mouse, DragMovesByExactlyThePointersMovementHorizontalFirst) {
             (std::vector<std::string>{"Move(290,135)", "Move(290,130)", "Move(880,130)"}));
 }
 
+TEST(Mouse, TheReleaseIsTheDragsLastMove) {
+  // A release that comes with the last motion in one burst: the motion may never be reported.
+  struct Case {
+    const char* store;
+    int left, top;
+  } cases[] = {{"", 280 + 15, 135 + 100}, {"\"Moveable\"=\"false\"\n", 280, 135}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.store);
+    TempConfig config;
+    config.WriteStore("Lumatick2", c.store);
+    RunningProgram run(programs::Lumatick2Table, config);
+    run.StartAndRun(500);
+    platform::Form& form = run.Clock().ClockForm();
+    Pointer pointer{form};
+    pointer.Down(MouseButton::Left, 300, 150);
+    pointer.Up(MouseButton::Left, 315, 250);
+    EXPECT_EQ(form.Left(), c.left);
+    EXPECT_EQ(form.Top(), c.top);
+    pointer.Move(400, 400);  // the drag has ended
+    EXPECT_EQ(form.Left(), c.left);
+  }
+}
+
 TEST(Mouse, PressAndReleaseWithoutMotionMovesNothingAndRepaintsOnlyInClearMode) {
   struct Case {
     const shell::ProgramTable* table;

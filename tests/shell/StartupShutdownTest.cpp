@@ -41,6 +41,46 @@ TEST(Startup, TheStripClockSetsUpAtItsFirstActivationOnlyTheOthersWhileCreated) 
   }
 }
 
+TEST(Startup, TheWindowsHaveTheirFinalSizeAndPlaceWhenTheLoopStartsAndTheFirstTickChangesNeither) {
+  // At S = 16: the BCD face with its strip 136 x 89, the binary face Round(4.2 S) x Round(6.2 S),
+  // a strip Round(1.2 S) x Round(6.2 S); the default places.
+  struct Window {
+    const char* name;
+    int left, top, width, height;
+  };
+  struct Case {
+    const shell::ProgramTable* table;
+    std::vector<Window> windows;
+  } cases[] = {
+      {&programs::LumatickTable, {{"Form1", 280, 135, 136, 89}}},
+      {&programs::Lumatick2Table, {{"Form1", 280, 135, 67, 99}}},
+      {&programs::Lumatick3Table, {{"Form1", 20, 135, 19, 99}, {"Form2", 100, 135, 19, 99}, {"Form3", 180, 135, 19, 99}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table->Name);
+    TempConfig config;
+    RunningProgram run(*c.table, config);
+    run.program->Start();
+    std::vector<platform::Form*> forms{&run.Clock().ClockForm()};
+    if (!c.table->StripWindows.empty())
+      for (const auto& strip : run.Strips()) forms.push_back(&strip->Form());
+    ASSERT_EQ(forms.size(), c.windows.size());
+    for (std::size_t i = 0; i < forms.size(); ++i) {
+      SCOPED_TRACE(c.windows[i].name);
+      EXPECT_EQ(forms[i]->Left(), c.windows[i].left);
+      EXPECT_EQ(forms[i]->Top(), c.windows[i].top);
+      EXPECT_EQ(forms[i]->ClientWidth(), c.windows[i].width);
+      EXPECT_EQ(forms[i]->ClientHeight(), c.windows[i].height);
+    }
+    run.system.ClearCalls();
+    run.Clock().ClockForm().Activated();
+    run.system.Advance(1500);  // past the first tick and its whole-face repaint
+    for (const Window& window : c.windows)
+      for (const std::string& call : run.system.CallsOf(window.name))
+        EXPECT_FALSE(call.rfind("Resize", 0) == 0 || call.rfind("Move", 0) == 0) << window.name << " " << call;
+  }
+}
+
 TEST(Startup, EmptyStorePlacesEachProgramsWindowsAtTheirDefaults) {
   struct Case {
     const shell::ProgramTable* table;

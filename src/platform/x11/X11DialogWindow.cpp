@@ -7,10 +7,18 @@
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
+#include <X11/Xatom.h>
 
 namespace platform::x11 {
 
 namespace {
+
+// The frame's extents last seen, per kind of frame: a dialog shown for the first time is placed
+// with them before its own are known.
+Point& KnownFrame(bool toolWindow) {
+  static Point frames[2];
+  return frames[toolWindow ? 1 : 0];
+}
 
 std::optional<MouseButton> ButtonOf(int button) {
   switch (button) {
@@ -83,11 +91,16 @@ class X11DialogWindow::ToolkitWindow final : public Fl_Window {
 };
 
 X11DialogWindow::X11DialogWindow(X11WindowSystem& system, Form& form)
-    : X11Toplevel(system, form), caption_(form.Description().Caption) {
+    : X11Toplevel(system, form),
+      caption_(form.Description().Caption),
+      frame_(KnownFrame(form.Description().ToolWindow)),
+      place_(form, [this] { return PlaceNow(); }, [this] { MoveToPlace(); }) {
   const FormSpec& description = form.Description();
+  frameExtentsAtom_ = XInternAtom(system_.XDisplay(), "_NET_FRAME_EXTENTS", False);
   className_ = description.ClassName.empty() ? system_.ProgramName() : description.ClassName;
   Fl_Group::current(nullptr);  // a top-level window, never a child of an open group
-  window_ = std::make_unique<ToolkitWindow>(*this, form.Left(), form.Top(), form.ClientWidth(), form.ClientHeight());
+  Point client = ClientPlace();
+  window_ = std::make_unique<ToolkitWindow>(*this, client.X, client.Y, form.ClientWidth(), form.ClientHeight());
   window_->border(description.Borderless ? 0 : 1);
   if (description.Resizable) {
     // Growing the window moves and stretches no widget: only this hidden corner follows it.
@@ -111,10 +124,51 @@ X11DialogWindow::~X11DialogWindow() {
 
 Window X11DialogWindow::Xid() const { return window_ && window_->shown() ? fl_xid(window_.get()) : 0; }
 
-void X11DialogWindow::Move(int left, int top) {
+Point X11DialogWindow::ClientPlace() const { return Point{form_.Left() + frame_.X, form_.Top() + frame_.Y}; }
+
+void X11DialogWindow::Move(int, int) {
   if (system_.Dead()) return;
   lastMoveSerial_ = NextRequest(system_.XDisplay());
-  window_->ProgramResize(left, top, window_->w(), window_->h());
+  if (Mapped()) place_.Requested(lastMoveSerial_);
+  Point client = ClientPlace();
+  window_->ProgramResize(client.X, client.Y, window_->w(), window_->h());
+}
+
+void X11DialogWindow::MoveToPlace() {
+  if (!Usable()) return;
+  lastMoveSerial_ = NextRequest(system_.XDisplay());
+  place_.Requested(lastMoveSerial_);
+  Point client = ClientPlace();
+  XMoveWindow(system_.XDisplay(), Xid(), client.X, client.Y);
+}
+
+std::optional<Point> X11DialogWindow::PlaceNow() const {
+  if (!Usable()) return std::nullopt;
+  std::optional<Point> client = ClientOnScreen(system_.XDisplay(), Xid());
+  if (!client) return std::nullopt;
+  return Point{client->X - frame_.X, client->Y - frame_.Y};
+}
+
+void X11DialogWindow::ReadFrameExtents() {
+  if (!Usable()) return;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(system_.XDisplay(), Xid(), frameExtentsAtom_, 0, 4, False, XA_CARDINAL, &type, &format,
+                         &count, &after, &data) != Success)
+    return;
+  Point frame = frame_;
+  if (data && type == XA_CARDINAL && format == 32 && count == 4) {
+    const auto* extents = reinterpret_cast<const long*>(data);  // left, right, top, bottom
+    frame = Point{static_cast<int>(extents[0]), static_cast<int>(extents[2])};
+  }
+  if (data) XFree(data);
+  if (frame.X == frame_.X && frame.Y == frame_.Y) return;
+  frame_ = frame;
+  KnownFrame(form_.Description().ToolWindow) = frame;
+  // The frame goes back to the form's place around the client area.
+  if (Mapped()) MoveToPlace();
 }
 
 void X11DialogWindow::Resize(int width, int height) {
@@ -134,12 +188,17 @@ void X11DialogWindow::SetVisible(bool visible) {
     if (!xid) return;
     registered_ = xid;
     system_.Register(xid, this);
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(system_.XDisplay(), xid, &attributes))
+      XSelectInput(system_.XDisplay(), xid, attributes.your_event_mask | PropertyChangeMask);
     // Queued behind the toolkit's map: the window manager reads them when it takes the window.
     WriteIdentity();
     WriteWantedStates();
     // The toolkit pulls a window that is partly off the screen back on it; the form's place rules.
     lastMoveSerial_ = NextRequest(system_.XDisplay());
-    XMoveWindow(system_.XDisplay(), xid, form_.Left(), form_.Top());
+    place_.MapRequested(lastMoveSerial_);
+    Point client = ClientPlace();
+    XMoveWindow(system_.XDisplay(), xid, client.X, client.Y);
     MapRequested();
     focusPending_ = true;
     return;
@@ -152,6 +211,7 @@ void X11DialogWindow::SetVisible(bool visible) {
 void X11DialogWindow::Withdrawn() {
   if (registered_) system_.Unregister(registered_);
   registered_ = 0;
+  place_.Unmapped();
   Unmapped();
 }
 
@@ -220,14 +280,19 @@ int X11DialogWindow::HandleMouse(int event) {
 void X11DialogWindow::MovedByWindowManager(int left, int top) {
   if (system_.Dead() || !Mapped()) return;
   // The echo of an older move of ours: a newer request is on its way.
-  if (fl_xevent && fl_xevent->xany.serial < lastMoveSerial_) return;
-  if (left == form_.Left() && top == form_.Top()) return;
-  form_.MovedBySystem(left, top);
+  if (!fl_xevent || fl_xevent->xany.serial < lastMoveSerial_) return;
+  place_.Reported(fl_xevent->xany.serial, Point{left - frame_.X, top - frame_.Y});
 }
 
 bool X11DialogWindow::OnXEvent(const XEvent& event) {
   switch (event.type) {
-    case MapNotify: SendWantedStates(); break;
+    case MapNotify:
+      SendWantedStates();
+      ReadFrameExtents();
+      break;
+    case PropertyNotify:
+      if (event.xproperty.atom == frameExtentsAtom_) ReadFrameExtents();
+      break;
     case FocusIn:
       // Before the toolkit sees the focus arrive, so that it keeps this widget focused.
       if (!CountsForActivation(event.xfocus)) break;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/x11/X11Toplevel.h"
+#include "platform/x11/X11WindowPlace.h"
 
 class Fl_Widget;
 
@@ -34,6 +35,12 @@ class X11DialogWindow final : public X11Toplevel {
   void DrawBackground();
   int HandleMouse(int event);
   void MovedByWindowManager(int left, int top);
+  // The form's place is the frame's: the client area goes inside it, by the frame's extents.
+  Point ClientPlace() const;
+  void MoveToPlace();
+  std::optional<Point> PlaceNow() const;
+  // The window manager's _NET_FRAME_EXTENTS, taken when they change.
+  void ReadFrameExtents();
   void Withdrawn();
   static void OnDestroyed(void* data);
   // The toolkit widgets are made when the window is first shown: a dialog that is never
@@ -45,6 +52,9 @@ class X11DialogWindow final : public X11Toplevel {
   std::string className_;
   Window registered_ = 0;  // the X window of the present showing
   unsigned long lastMoveSerial_ = 0;
+  Atom frameExtentsAtom_ = 0;
+  Point frame_;  // the frame's left and top extents, as far as they are known
+  X11WindowPlace place_;
   std::vector<Widget*> widgetsToCreate_;
   bool widgetsCreated_ = false;
   Fl_Widget* focusOnShow_ = nullptr;  // takes the keyboard focus each time the window opens

@@ -31,7 +31,9 @@ unsigned short ToUnsignedShort(int value) { return static_cast<unsigned short>(s
 }  // namespace
 
 X11LampWindow::X11LampWindow(X11WindowSystem& system, Form& form)
-    : X11Toplevel(system, form), caption_(form.Description().Caption) {
+    : X11Toplevel(system, form),
+      caption_(form.Description().Caption),
+      place_(form, [this] { return PlaceNow(); }, [this] { MoveToPlace(); }) {
   if (form.Visible()) system_.ShowWhenLoopStarts(this);
 }
 
@@ -47,6 +49,7 @@ void X11LampWindow::Lost() {
   system_.Forget(this);
   xid_ = 0;
   pending_.clear();
+  place_.Unmapped();
   Unmapped();
   system_.WindowLost();
 }
@@ -103,22 +106,28 @@ void X11LampWindow::Map() {
   WriteWantedStates();
   XMapWindow(display, xid_);
   // Placement may have its own ideas; the program's rule alone pulls windows back on screen.
-  lastMoveSerial_ = NextRequest(display);
+  place_.MapRequested(NextRequest(display));
   XMoveWindow(display, xid_, form_.Left(), form_.Top());
   MapRequested();
-  placeReasserted_ = false;
 }
 
-void X11LampWindow::Move(int left, int top) {
+void X11LampWindow::RequestPlace() { place_.Requested(NextRequest(system_.XDisplay())); }
+
+void X11LampWindow::MoveToPlace() {
   if (!Usable()) return;
-  lastMoveSerial_ = NextRequest(system_.XDisplay());
-  XMoveWindow(system_.XDisplay(), xid_, left, top);
+  RequestPlace();
+  XMoveWindow(system_.XDisplay(), xid_, form_.Left(), form_.Top());
 }
+
+void X11LampWindow::Move(int, int) { MoveToPlace(); }
 
 void X11LampWindow::Resize(int width, int height) {
   if (!Usable()) return;
   WriteSizeHints();
-  XResizeWindow(system_.XDisplay(), xid_, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  // With the place: some window managers keep a resized window's centre where it was.
+  RequestPlace();
+  XMoveResizeWindow(system_.XDisplay(), xid_, form_.Left(), form_.Top(), static_cast<unsigned>(width),
+                    static_cast<unsigned>(height));
 }
 
 void X11LampWindow::SetVisible(bool visible) {
@@ -133,6 +142,7 @@ void X11LampWindow::SetVisible(bool visible) {
   // The frame goes only when the window manager gets to it; a screen copy must wait for that.
   if (Framed()) system_.AwaitUnframe(this);
   XWithdrawWindow(system_.XDisplay(), xid_, fl_screen);
+  place_.Unmapped();
   Unmapped();
 }
 
@@ -196,24 +206,16 @@ void X11LampWindow::Paint(const Rect& area) {
   system_.Pixels().Put(xid_, system_.PaintGC(), scratch, clipped.Left, clipped.Top);
 }
 
-void X11LampWindow::MovedByWindowManager(const XConfigureEvent& configure) {
-  if (!Mapped()) return;
-  // The echo of an older move of ours: a newer request is on its way.
-  if (configure.serial < lastMoveSerial_) return;
-  int left = configure.x, top = configure.y;
-  if (!configure.send_event) {
-    // A real event gives the place in the frame; the window manager's own gives root coordinates.
-    Window child = 0;
-    if (!XTranslateCoordinates(system_.XDisplay(), xid_, RootWindow(system_.XDisplay(), fl_screen), 0, 0, &left,
-                               &top, &child))
-      return;
-  }
-  if (left == form_.Left() && top == form_.Top()) return;
-  // A borderless window keeps the place the program gave it; ask once more, never fight.
-  if (placeReasserted_) return;
-  placeReasserted_ = true;
-  lastMoveSerial_ = NextRequest(system_.XDisplay());
-  XMoveWindow(system_.XDisplay(), xid_, form_.Left(), form_.Top());
+std::optional<Point> X11LampWindow::PlaceNow() const {
+  if (!Usable()) return std::nullopt;
+  return ClientOnScreen(system_.XDisplay(), xid_);
+}
+
+void X11LampWindow::ConfiguredByWindowManager(const XConfigureEvent& configure) {
+  if (!Mapped() || configure.window != xid_) return;
+  // The window manager's own event gives root coordinates; a real one the place in the frame.
+  std::optional<Point> place = configure.send_event ? Point{configure.x, configure.y} : PlaceNow();
+  if (place) place_.Reported(configure.serial, *place);
 }
 
 bool X11LampWindow::OnXEvent(const XEvent& event) {
@@ -232,7 +234,7 @@ bool X11LampWindow::OnXEvent(const XEvent& event) {
       // The shape again: some window managers drop it when they take the window.
       if (shape_) ApplyShape();
       break;
-    case ConfigureNotify: MovedByWindowManager(event.xconfigure); break;
+    case ConfigureNotify: ConfiguredByWindowManager(event.xconfigure); break;
     case DestroyNotify:
       if (event.xdestroywindow.window == xid_) Lost();
       break;

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "platform/x11/X11Toplevel.h"
+#include "platform/x11/X11WindowPlace.h"
 
 namespace platform::x11 {
 
@@ -31,14 +32,18 @@ class X11LampWindow final : public X11Toplevel {
   void WriteCaption();
   void ApplyShape();
   void Paint(const Rect& area);
-  void MovedByWindowManager(const XConfigureEvent& configure);
+  // Asks the window manager for the form's place; its answer comes as a ConfigureNotify.
+  void RequestPlace();
+  void MoveToPlace();
+  void ConfiguredByWindowManager(const XConfigureEvent& configure);
+  // The client area's place on the screen now.
+  std::optional<Point> PlaceNow() const;
   static void OnPaintDue(void* data);
 
   Window xid_ = 0;
   std::string caption_;
   std::optional<Region> shape_;
-  bool placeReasserted_ = false;
-  unsigned long lastMoveSerial_ = 0;
+  X11WindowPlace place_;
   // Areas invalidated since the last paint, kept apart so that two small changes far from each
   // other are sent as two small images rather than one covering both.
   std::vector<Rect> pending_;

@@ -1,0 +1,241 @@
+// Where the windows are, as the window manager shows them: the first frame on the screen has the
+// final size and place, a drag moves a window by exactly the pointer's movement (also when the
+// release comes in one burst with the last motion), the place saved is the place shown, and a
+// dialog's frame sits at its layout's place.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "Harness.h"
+
+#include <X11/Xatom.h>
+
+namespace e2e {
+namespace {
+
+std::string Text(const Box& box) {
+  std::ostringstream out;
+  out << box.Left << "," << box.Top << " " << box.Width << "x" << box.Height;
+  return out.str();
+}
+
+// The value of "Name"="..." in a store's text, or nothing.
+std::optional<std::string> StoredValue(const std::string& store, const std::string& name) {
+  std::string key = "\"" + name + "\"=\"";
+  std::size_t at = store.find(key);
+  if (at == std::string::npos) return std::nullopt;
+  at += key.size();
+  return store.substr(at, store.find('"', at) - at);
+}
+
+// _NET_FRAME_EXTENTS: left, right, top, bottom; zeros when the window manager sets none.
+std::vector<long> FrameExtents(const Desktop& desktop, Window window) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::vector<long> extents(4, 0);
+  if (XGetWindowProperty(desktop.X(), window, XInternAtom(desktop.X(), "_NET_FRAME_EXTENTS", False), 0, 4, False,
+                         XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+      data && format == 32 && count == 4) {
+    const auto* values = reinterpret_cast<const long*>(data);
+    extents.assign(values, values + 4);
+  }
+  if (data) XFree(data);
+  return extents;
+}
+
+struct FirstFrameCase {
+  const char* program;
+  std::vector<std::pair<std::string, Box>> windows;  // WM_CLASS instance, place and size
+};
+
+// The defaults: the clock at 280,135, the strips at 20, 100 and 180 and 135; at S = 16 the
+// default BCD face is 136 x 89 with its strip, the binary one Round(4.2 S) x Round(6.2 S), a
+// strip Round(1.2 S) x Round(6.2 S).
+const FirstFrameCase FirstFrames[] = {
+    {"Lumatick", {{"form1", {280, 135, 136, 89}}}},
+    {"Lumatick2", {{"form1", {280, 135, 67, 99}}}},
+    {"Lumatick3", {{"form1", {20, 135, 19, 99}}, {"form2", {100, 135, 19, 99}}, {"form3", {180, 135, 19, 99}}}},
+};
+
+TEST(Placement, TheFirstFrameOnTheScreenHasTheFinalSizeAndPlace) {
+  for (const FirstFrameCase& c : FirstFrames) {
+    SCOPED_TRACE(c.program);
+    Desktop desktop;
+    ConfigHome config;
+    auto process = Process::Launch(c.program, config);
+    // Every look from the moment each window is viewable until well past the first tick, which
+    // used to resize them.
+    std::vector<std::string> wrong;
+    std::vector<std::optional<Window>> found(c.windows.size());
+    auto until = std::chrono::steady_clock::now() + 10s;
+    std::optional<std::chrono::steady_clock::time_point> allSeen;
+    while (std::chrono::steady_clock::now() < until) {
+      if (allSeen && std::chrono::steady_clock::now() > *allSeen + 1500ms) break;
+      std::vector<Window> clients = desktop.ClientWindows(process->Pid());
+      bool all = true;
+      for (std::size_t i = 0; i < c.windows.size(); ++i) {
+        if (!found[i])
+          for (Window window : clients)
+            if (desktop.WmInstance(window) == c.windows[i].first && desktop.Viewable(window)) found[i] = window;
+        if (!found[i]) {
+          all = false;
+          continue;
+        }
+        Box box = desktop.Geometry(*found[i]);
+        if (!(box == c.windows[i].second) && wrong.size() < 5) wrong.push_back(c.windows[i].first + " " + Text(box));
+      }
+      if (all && !allSeen) allSeen = std::chrono::steady_clock::now();
+      std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_TRUE(allSeen) << "not every window appeared";
+    EXPECT_TRUE(wrong.empty()) << "seen: " << ::testing::PrintToString(wrong);
+  }
+}
+
+struct DragCase {
+  const char* program;
+  const char* instance;  // the window dragged
+  Box start;
+  const char* leftName;  // the settings that save its place
+  const char* topName;
+};
+
+const DragCase Drags[] = {
+    {"Lumatick", "form1", {280, 135, 136, 89}, "Left", "Top"},
+    {"Lumatick2", "form1", {280, 135, 67, 99}, "Left", "Top"},
+    {"Lumatick3", "form2", {100, 135, 19, 99}, "Left2", "Top2"},
+};
+
+TEST(Placement, ADragMovesByThePointersMovementAndTheSavedPlaceIsTheOneShown) {
+  constexpr int dx = 130, dy = 70;
+  for (const DragCase& c : Drags) {
+    SCOPED_TRACE(c.program);
+    Desktop desktop;
+    ConfigHome config;
+    auto process = Process::Launch(c.program, config);
+    auto window = desktop.WaitForWindow(process->Pid(), c.instance);
+    auto main = desktop.WaitForWindow(process->Pid(), "form1");
+    ASSERT_TRUE(window && main);
+    ASSERT_TRUE(Desktop::WaitUntil([&] { return desktop.Geometry(*window) == c.start; }))
+        << Text(desktop.Geometry(*window));
+    int x = c.start.Left + c.start.Width / 2, y = c.start.Top + c.start.Height / 2;
+    desktop.Drag(x, y, x + dx, y + dy);
+    Box moved{c.start.Left + dx, c.start.Top + dy, c.start.Width, c.start.Height};
+    EXPECT_TRUE(Desktop::WaitUntil([&] { return desktop.Geometry(*window) == moved; }))
+        << Text(desktop.Geometry(*window));
+    // Past the first ticks' repaints: nothing moves it again.
+    std::this_thread::sleep_for(1200ms);
+    Box shown = desktop.Geometry(*window);
+    EXPECT_EQ(Text(shown), Text(moved));
+    desktop.Close(*main);
+    ASSERT_EQ(process->WaitExit(), 0);
+    std::optional<std::string> store = config.ReadStore(c.program);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(StoredValue(*store, c.leftName), std::to_string(shown.Left)) << *store;
+    EXPECT_EQ(StoredValue(*store, c.topName), std::to_string(shown.Top)) << *store;
+  }
+}
+
+TEST(Placement, AWindowMovedByAnotherClientIsDraggedAndSavedFromWhereItIs) {
+  Desktop desktop;
+  ConfigHome config;
+  auto process = Process::Launch("Lumatick", config);
+  auto clock = desktop.WaitForWindow(process->Pid(), "form1");
+  ASSERT_TRUE(clock);
+  ASSERT_TRUE(Desktop::WaitUntil([&] { return desktop.Geometry(*clock).Left == 280; }));
+  // Moved as a pager or the window manager's own move would, not by the program.
+  XMoveWindow(desktop.X(), *clock, 400, 300);
+  XSync(desktop.X(), False);
+  ASSERT_TRUE(Desktop::WaitUntil([&] {
+    Box box = desktop.Geometry(*clock);
+    return box.Left == 400 && box.Top == 300;
+  })) << Text(desktop.Geometry(*clock));
+  // The move's ConfigureNotify reaches the program before the press.
+  desktop.Drag(420, 340, 470, 360);
+  EXPECT_TRUE(Desktop::WaitUntil([&] {
+    Box box = desktop.Geometry(*clock);
+    return box.Left == 450 && box.Top == 320;
+  })) << Text(desktop.Geometry(*clock));
+  desktop.Close(*clock);
+  ASSERT_EQ(process->WaitExit(), 0);
+  std::optional<std::string> store = config.ReadStore("Lumatick");
+  ASSERT_TRUE(store);
+  EXPECT_EQ(StoredValue(*store, "Left"), "450") << *store;
+  EXPECT_EQ(StoredValue(*store, "Top"), "320") << *store;
+}
+
+TEST(Placement, AReleaseInTheSameBurstAsTheLastMotionEndsTheDragAtThePointer) {
+  Desktop desktop;
+  ConfigHome config;
+  auto process = Process::Launch("Lumatick3", config);
+  auto strip = desktop.WaitForWindow(process->Pid(), "form2");
+  ASSERT_TRUE(strip);
+  Box place{100, 135, 19, 99};
+  ASSERT_TRUE(Desktop::WaitUntil([&] { return desktop.Geometry(*strip) == place; })) << Text(desktop.Geometry(*strip));
+  int ended = 0;
+  for (int i = 0; i < 20; ++i) {
+    int sign = i % 2 == 0 ? 1 : -1;
+    int x = place.Left + 9, y = place.Top + 20;
+    // Motion and release leave in one burst, as from a quick hand.
+    std::string command = "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
+                          " sleep 0.03 mousedown 1 mousemove_relative -- " + std::to_string(15 * sign) +
+                          " " + std::to_string(100 * sign) + " mouseup 1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    place.Left += 15 * sign;
+    place.Top += 100 * sign;
+    if (Desktop::WaitUntil([&] { return desktop.Geometry(*strip) == place; }, 2000ms))
+      ++ended;
+    else
+      place = desktop.Geometry(*strip);  // the next drag starts where this one left it
+  }
+  EXPECT_EQ(ended, 20);
+}
+
+struct DialogCase {
+  const char* program;
+  const char* caption;
+  int left, top;  // the layout's first place of the options window's frame
+};
+
+const DialogCase Dialogs[] = {
+    {"Lumatick", "Pipwatch Options V1.7", 215, 122},
+    {"Lumatick2", "Lumatick Options V1.7", 175, 138},
+};
+
+TEST(Placement, TheOptionsWindowsFrameIsAtTheLayoutsPlace) {
+  for (const DialogCase& c : Dialogs) {
+    SCOPED_TRACE(c.program);
+    Desktop desktop;
+    ConfigHome config;
+    auto process = Process::Launch(c.program, config);
+    auto clock = desktop.WaitForWindow(process->Pid(), "form1");
+    ASSERT_TRUE(clock);
+    Box box = desktop.Geometry(*clock);
+    desktop.Click(box.Left + box.Width / 2, box.Top + box.Height / 2, 3);
+    std::optional<Window> options;
+    ASSERT_TRUE(Desktop::WaitUntil([&] {
+      for (Window window : desktop.ClientWindows(process->Pid()))
+        if (desktop.WindowName(window) == c.caption && desktop.Viewable(window)) options = window;
+      return options.has_value();
+    }));
+    auto frameAt = [&] {
+      Box client = desktop.Geometry(*options);
+      std::vector<long> extents = FrameExtents(desktop, *options);
+      return std::pair<long, long>{client.Left - extents[0], client.Top - extents[2]};
+    };
+    EXPECT_TRUE(Desktop::WaitUntil([&] { return frameAt() == std::pair<long, long>{c.left, c.top}; }))
+        << frameAt().first << "," << frameAt().second;
+    desktop.Close(*clock);
+    EXPECT_EQ(process->WaitExit(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace e2e
