@@ -61,6 +61,18 @@ int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
 }  // namespace
 
+std::string WindowManager() {
+  const char* name = std::getenv("LUMATICK_E2E_WM");
+  return name && *name ? name : "openbox";
+}
+
+bool RunsUnder(std::initializer_list<const char*> windowManagers) {
+  std::string running = WindowManager();
+  for (const char* name : windowManagers)
+    if (running == name) return true;
+  return false;
+}
+
 // ---- ConfigHome ----
 
 ConfigHome::ConfigHome() {
@@ -204,6 +216,10 @@ std::vector<Window> Desktop::ClientWindows(pid_t pid) const {
 bool Desktop::Viewable(Window window) const {
   XWindowAttributes attributes;
   return XGetWindowAttributes(display_, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+bool Desktop::WaitManaged(Window window, Millis timeout) const {
+  return WaitUntil([&] { return !ReadLongs(window, "WM_STATE", AtomOf("WM_STATE")).empty(); }, timeout);
 }
 
 std::optional<Window> Desktop::WaitForWindow(pid_t pid, const std::string& instance, Millis timeout) const {
@@ -424,6 +440,8 @@ OtherWindow::OtherWindow(const Desktop& desktop, const Box& box) : desktop_(desk
   XSetWMNormalHints(x, window_, &hints);
   XMapWindow(x, window_);
   XSync(x, False);
+  // A clock started before the window manager took this window could map below it.
+  desktop.WaitManaged(window_);
 }
 
 OtherWindow::~OtherWindow() {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,12 @@ namespace e2e {
 
 using namespace std::chrono_literals;
 using Millis = std::chrono::milliseconds;
+
+// The window manager the test runs under, by its scripts/with-xserver name: LUMATICK_E2E_WM, set
+// by the test registration of each window manager; the shared display of the test run has openbox.
+std::string WindowManager();
+// True under one of these window managers: a test that one cannot honour by design says so.
+bool RunsUnder(std::initializer_list<const char*> windowManagers);
 
 // A rectangle in root (screen) coordinates.
 struct Box {
@@ -108,6 +115,8 @@ class Desktop {
   // The title: _NET_WM_NAME, else WM_NAME.
   std::string WindowName(Window window) const;
   bool Viewable(Window window) const;
+  // Waits until the window manager has taken the window (set WM_STATE on it).
+  bool WaitManaged(Window window, Millis timeout = 5000ms) const;
   // The window's client area in root coordinates.
   Box Geometry(Window window) const;
   // The window's bounding shape as rectangles of window coordinates; one full rectangle when
@@ -145,7 +154,8 @@ class Desktop {
   Display* display_;
 };
 
-// A plain managed window of the test's own, to stack the clocks against.
+// A plain managed window of the test's own, to stack the clocks against; constructed once the
+// window manager has taken it.
 class OtherWindow {
  public:
   OtherWindow(const Desktop& desktop, const Box& box);

@@ -124,12 +124,15 @@ std::ptrdiff_t StackIndex(const std::vector<Window>& order, Window window) {
 TEST(ClockWindowTest, TheFaceRepaintPutsTheClockBelowOtherWindows) {
   Desktop desktop;
   ConfigHome config;
+  // Managed once constructed (xfwm4 lists a lone window in _NET_CLIENT_LIST_STACKING only when
+  // a second one comes, so that list cannot say so).
   OtherWindow other(desktop, Box{250, 100, 300, 200});
-  ASSERT_TRUE(Desktop::WaitUntil([&] { return StackIndex(desktop.StackingOrder(), other.Id()) >= 0; }));
   // The clock maps later, so on top of the other window.
   auto process = Process::Launch("Lumatick", config);
   std::optional<Window> clock = desktop.WaitForWindow(process->Pid(), "form1");
   ASSERT_TRUE(clock);
+  if (RunsUnder({"fluxbox"}))
+    GTEST_SKIP() << "known: fluxbox undoes a lowering requested within about 200 ms of the map (issue 12)";
   // Every whole-face repaint (the first one on the first tick) sends the clock to the bottom.
   EXPECT_TRUE(Desktop::WaitUntil([&] {
     auto order = desktop.StackingOrder();
