@@ -323,9 +323,33 @@ bool Desktop::HasWmState(Window window, const std::string& state) const {
   return false;
 }
 
+Window Desktop::TopLevelOf(Window window) const {
+  for (;;) {
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display_, window, &root, &parent, &children, &count)) return 0;
+    if (children) XFree(children);
+    if (parent == root || parent == 0) return window;
+    window = parent;
+  }
+}
+
 std::vector<Window> Desktop::StackingOrder() const {
+  // The server's own order of the root's children, which is what the screen shows: fluxbox
+  // leaves _NET_CLIENT_LIST_STACKING as it was when a client lowers itself.
+  std::vector<std::pair<Window, Window>> framed;  // top-level window, client
+  for (unsigned long client : ReadLongs(Root(), "_NET_CLIENT_LIST", XA_WINDOW))
+    if (Window top = TopLevelOf(client)) framed.emplace_back(top, client);
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
   std::vector<Window> order;
-  for (unsigned long window : ReadLongs(Root(), "_NET_CLIENT_LIST_STACKING", XA_WINDOW)) order.push_back(window);
+  if (!XQueryTree(display_, Root(), &root, &parent, &children, &count)) return order;
+  for (unsigned i = 0; i < count; ++i)  // bottom-most first
+    for (const auto& [top, client] : framed)
+      if (top == children[i]) order.push_back(client);
+  if (children) XFree(children);
   return order;
 }
 

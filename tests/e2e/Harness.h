@@ -25,6 +25,16 @@ std::string WindowManager();
 // True under one of these window managers: a test that one cannot honour by design says so.
 bool RunsUnder(std::initializer_list<const char*> windowManagers);
 
+// Faults of the programs that a window manager shows and that are being mended: a test skips on
+// one under that window manager, naming it, until the mend is in (then the name goes).
+namespace known {
+inline constexpr const char* FvwmStaleCoordinates =
+    "known: fvwm re-centres a window that is resized after it is mapped, and the program keeps its own stale "
+    "coordinates (issue 12)";
+inline constexpr const char* FluxboxUndoesEarlyLowering =
+    "known: fluxbox undoes a lowering requested within about 200 ms of the map (issue 12)";
+}  // namespace known
+
 // A rectangle in root (screen) coordinates.
 struct Box {
   int Left = 0;
@@ -124,7 +134,8 @@ class Desktop {
   std::vector<Box> ShapeRectangles(Window window) const;
   std::vector<std::string> WmStates(Window window) const;  // _NET_WM_STATE atom names
   bool HasWmState(Window window, const std::string& state) const;
-  // _NET_CLIENT_LIST_STACKING: bottom-most first.
+  // The managed client windows in the order the server stacks them (their frames, if any),
+  // bottom-most first.
   std::vector<Window> StackingOrder() const;
 
   std::uint32_t ScreenPixel(int x, int y) const;
@@ -150,6 +161,8 @@ class Desktop {
 
  private:
   Atom AtomOf(const char* name) const;
+  // The child of the root that holds window: its window manager's frame, or itself.
+  Window TopLevelOf(Window window) const;
   std::vector<unsigned long> ReadLongs(Window window, const char* property, Atom type) const;
   Display* display_;
 };

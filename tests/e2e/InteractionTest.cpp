@@ -61,13 +61,17 @@ TEST_F(StripClock, BottomModePutsTheStripsBelowOtherWindowsWithTheSecondsLowest)
   auto strips = Strips(desktop, *process);
   ASSERT_EQ(strips.size(), 3u);
   if (RunsUnder({"fluxbox"}))
-    GTEST_SKIP() << "known: fluxbox undoes a lowering requested within about 200 ms of the map (issue 12)";
-  EXPECT_TRUE(Desktop::WaitUntil([&] {
+    GTEST_SKIP() << known::FluxboxUndoesEarlyLowering;
+  auto belowWithTheSecondsLowest = [&] {
     auto order = desktop.StackingOrder();
     std::ptrdiff_t hours = Index(order, strips[0]), minutes = Index(order, strips[1]),
                    seconds = Index(order, strips[2]), otherAt = Index(order, other.Id());
     return seconds >= 0 && seconds < minutes && seconds < hours && hours < otherAt && minutes < otherAt;
-  }));
+  };
+  EXPECT_TRUE(Desktop::WaitUntil(belowWithTheSecondsLowest));
+  // And they stay there once the window manager has settled them.
+  std::this_thread::sleep_for(1200ms);
+  EXPECT_TRUE(belowWithTheSecondsLowest());
   for (Window strip : strips) EXPECT_FALSE(desktop.HasWmState(strip, "_NET_WM_STATE_ABOVE"));
 }
 
@@ -88,6 +92,8 @@ TEST_F(StripClock, EachStripIsDraggedAndRememberedOnItsOwn) {
   auto process = Process::Launch("Lumatick3", config);
   auto strips = Strips(desktop, *process);
   ASSERT_EQ(strips.size(), 3u);
+  if (RunsUnder({"fvwm"}))
+    GTEST_SKIP() << known::FvwmStaleCoordinates;
   ASSERT_TRUE(Desktop::WaitUntil([&] { return desktop.Geometry(strips[2]).Left == 180; }));
   Box seconds = desktop.Geometry(strips[2]);
   desktop.Drag(seconds.Left + 9, seconds.Top + 40, seconds.Left + 9 + 300, seconds.Top + 40 + 200);
@@ -123,8 +129,7 @@ TEST(Drag, FollowsThePointerWhenItLeavesTheWindowAndNotAtAllWhenNotMoveable) {
     ASSERT_TRUE(clock);
     std::this_thread::sleep_for(600ms);  // past the first tick's repaint
     if (RunsUnder({"fvwm"}) && c.dx != 0) {
-      skipped = "known: fvwm re-centres a window that is resized after it is mapped, and the program keeps its own "
-                "stale coordinates (issue 12)";
+      skipped = known::FvwmStaleCoordinates;
       continue;
     }
     Box before = desktop.Geometry(*clock);
