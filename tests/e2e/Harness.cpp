@@ -61,6 +61,18 @@ int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
 }  // namespace
 
+std::string WindowManager() {
+  const char* name = std::getenv("LUMATICK_E2E_WM");
+  return name && *name ? name : "openbox";
+}
+
+bool RunsUnder(std::initializer_list<const char*> windowManagers) {
+  std::string running = WindowManager();
+  for (const char* name : windowManagers)
+    if (running == name) return true;
+  return false;
+}
+
 // ---- ConfigHome ----
 
 ConfigHome::ConfigHome() {
@@ -222,6 +234,10 @@ bool Desktop::Viewable(Window window) const {
   return XGetWindowAttributes(display_, window, &attributes) && attributes.map_state == IsViewable;
 }
 
+bool Desktop::WaitManaged(Window window, Millis timeout) const {
+  return WaitUntil([&] { return !ReadLongs(window, "WM_STATE", AtomOf("WM_STATE")).empty(); }, timeout);
+}
+
 std::optional<Window> Desktop::WaitForWindow(pid_t pid, const std::string& instance, Millis timeout) const {
   std::optional<Window> found;
   WaitUntil(
@@ -323,9 +339,33 @@ bool Desktop::HasWmState(Window window, const std::string& state) const {
   return false;
 }
 
+Window Desktop::TopLevelOf(Window window) const {
+  for (;;) {
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display_, window, &root, &parent, &children, &count)) return 0;
+    if (children) XFree(children);
+    if (parent == root || parent == 0) return window;
+    window = parent;
+  }
+}
+
 std::vector<Window> Desktop::StackingOrder() const {
+  // The server's own order of the root's children, which is what the screen shows: fluxbox
+  // leaves _NET_CLIENT_LIST_STACKING as it was when a client lowers itself.
+  std::vector<std::pair<Window, Window>> framed;  // top-level window, client
+  for (unsigned long client : ReadLongs(Root(), "_NET_CLIENT_LIST", XA_WINDOW))
+    if (Window top = TopLevelOf(client)) framed.emplace_back(top, client);
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
   std::vector<Window> order;
-  for (unsigned long window : ReadLongs(Root(), "_NET_CLIENT_LIST_STACKING", XA_WINDOW)) order.push_back(window);
+  if (!XQueryTree(display_, Root(), &root, &parent, &children, &count)) return order;
+  for (unsigned i = 0; i < count; ++i)  // bottom-most first
+    for (const auto& [top, client] : framed)
+      if (top == children[i]) order.push_back(client);
+  if (children) XFree(children);
   return order;
 }
 
@@ -440,6 +480,8 @@ OtherWindow::OtherWindow(const Desktop& desktop, const Box& box) : desktop_(desk
   XSetWMNormalHints(x, window_, &hints);
   XMapWindow(x, window_);
   XSync(x, False);
+  // A clock started before the window manager took this window could map below it.
+  desktop.WaitManaged(window_);
 }
 
 OtherWindow::~OtherWindow() {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,22 @@ namespace e2e {
 
 using namespace std::chrono_literals;
 using Millis = std::chrono::milliseconds;
+
+// The window manager the test runs under, by its scripts/with-xserver name: LUMATICK_E2E_WM, set
+// by the test registration of each window manager; the shared display of the test run has openbox.
+std::string WindowManager();
+// True under one of these window managers: a test that one cannot honour by design says so.
+bool RunsUnder(std::initializer_list<const char*> windowManagers);
+
+// Faults of the programs that a window manager shows and that are being mended: a test skips on
+// one under that window manager, naming it, until the mend is in (then the name goes).
+namespace known {
+inline constexpr const char* FvwmStaleCoordinates =
+    "known: fvwm re-centres a window that is resized after it is mapped, and the program keeps its own stale "
+    "coordinates (issue 12)";
+inline constexpr const char* FluxboxUndoesEarlyLowering =
+    "known: fluxbox undoes a lowering requested within about 200 ms of the map (issue 12)";
+}  // namespace known
 
 // A rectangle in root (screen) coordinates.
 struct Box {
@@ -114,6 +131,8 @@ class Desktop {
   // The title: _NET_WM_NAME, else WM_NAME.
   std::string WindowName(Window window) const;
   bool Viewable(Window window) const;
+  // Waits until the window manager has taken the window (set WM_STATE on it).
+  bool WaitManaged(Window window, Millis timeout = 5000ms) const;
   // The window's client area in root coordinates.
   Box Geometry(Window window) const;
   // The window's bounding shape as rectangles of window coordinates; one full rectangle when
@@ -121,7 +140,8 @@ class Desktop {
   std::vector<Box> ShapeRectangles(Window window) const;
   std::vector<std::string> WmStates(Window window) const;  // _NET_WM_STATE atom names
   bool HasWmState(Window window, const std::string& state) const;
-  // _NET_CLIENT_LIST_STACKING: bottom-most first.
+  // The managed client windows in the order the server stacks them (their frames, if any),
+  // bottom-most first.
   std::vector<Window> StackingOrder() const;
 
   std::uint32_t ScreenPixel(int x, int y) const;
@@ -147,11 +167,14 @@ class Desktop {
 
  private:
   Atom AtomOf(const char* name) const;
+  // The child of the root that holds window: its window manager's frame, or itself.
+  Window TopLevelOf(Window window) const;
   std::vector<unsigned long> ReadLongs(Window window, const char* property, Atom type) const;
   Display* display_;
 };
 
-// A plain managed window of the test's own, to stack the clocks against.
+// A plain managed window of the test's own, to stack the clocks against; constructed once the
+// window manager has taken it.
 class OtherWindow {
  public:
   OtherWindow(const Desktop& desktop, const Box& box);

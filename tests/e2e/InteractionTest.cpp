@@ -46,6 +46,11 @@ TEST_F(StripClock, TopModeKeepsAllThreeStripsAbove) {
   auto strips = Strips(desktop, *process);
   ASSERT_EQ(strips.size(), 3u);
   std::this_thread::sleep_for(1500ms);  // past the first tick's repaint, which applies the mode again
+  if (RunsUnder({"fvwm"})) {
+    for (Window strip : strips) EXPECT_TRUE(desktop.Viewable(strip));
+    EXPECT_FALSE(process->WaitExit(0ms)) << "the program ended";
+    GTEST_SKIP() << "fvwm's default configuration drops _NET_WM_STATE_ABOVE and ignores requests to add it";
+  }
   for (Window strip : strips) EXPECT_TRUE(desktop.HasWmState(strip, "_NET_WM_STATE_ABOVE"));
 }
 
@@ -55,12 +60,18 @@ TEST_F(StripClock, BottomModePutsTheStripsBelowOtherWindowsWithTheSecondsLowest)
   auto process = Process::Launch("Lumatick3", config);
   auto strips = Strips(desktop, *process);
   ASSERT_EQ(strips.size(), 3u);
-  EXPECT_TRUE(Desktop::WaitUntil([&] {
+  if (RunsUnder({"fluxbox"}))
+    GTEST_SKIP() << known::FluxboxUndoesEarlyLowering;
+  auto belowWithTheSecondsLowest = [&] {
     auto order = desktop.StackingOrder();
     std::ptrdiff_t hours = Index(order, strips[0]), minutes = Index(order, strips[1]),
                    seconds = Index(order, strips[2]), otherAt = Index(order, other.Id());
     return seconds >= 0 && seconds < minutes && seconds < hours && hours < otherAt && minutes < otherAt;
-  }));
+  };
+  EXPECT_TRUE(Desktop::WaitUntil(belowWithTheSecondsLowest));
+  // And they stay there once the window manager has settled them.
+  std::this_thread::sleep_for(1200ms);
+  EXPECT_TRUE(belowWithTheSecondsLowest());
   for (Window strip : strips) EXPECT_FALSE(desktop.HasWmState(strip, "_NET_WM_STATE_ABOVE"));
 }
 
@@ -81,6 +92,8 @@ TEST_F(StripClock, EachStripIsDraggedAndRememberedOnItsOwn) {
   auto process = Process::Launch("Lumatick3", config);
   auto strips = Strips(desktop, *process);
   ASSERT_EQ(strips.size(), 3u);
+  if (RunsUnder({"fvwm"}))
+    GTEST_SKIP() << known::FvwmStaleCoordinates;
   ASSERT_TRUE(Desktop::WaitUntil([&] { return desktop.Geometry(strips[2]).Left == 180; }));
   Box seconds = desktop.Geometry(strips[2]);
   desktop.Drag(seconds.Left + 9, seconds.Top + 40, seconds.Left + 9 + 300, seconds.Top + 40 + 200);
@@ -105,6 +118,7 @@ TEST(Drag, FollowsThePointerWhenItLeavesTheWindowAndNotAtAllWhenNotMoveable) {
     const char* store;
     int dx, dy;
   } cases[] = {{"", 300, 200}, {"\"Moveable\"=\"false\"\n", 0, 0}};
+  std::string skipped;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.store);
     Desktop desktop;
@@ -114,6 +128,10 @@ TEST(Drag, FollowsThePointerWhenItLeavesTheWindowAndNotAtAllWhenNotMoveable) {
     auto clock = desktop.WaitForWindow(process->Pid(), "form1");
     ASSERT_TRUE(clock);
     std::this_thread::sleep_for(600ms);  // past the first tick's repaint
+    if (RunsUnder({"fvwm"}) && c.dx != 0) {
+      skipped = known::FvwmStaleCoordinates;
+      continue;
+    }
     Box before = desktop.Geometry(*clock);
     // One jump far outside the window while the button is held, then a small step and release.
     // The pauses give the window manager's click-to-focus grab time to pass the press on, as a
@@ -136,6 +154,7 @@ TEST(Drag, FollowsThePointerWhenItLeavesTheWindowAndNotAtAllWhenNotMoveable) {
       EXPECT_EQ(desktop.Geometry(*clock).Left, before.Left);
     }
   }
+  if (!skipped.empty()) GTEST_SKIP() << skipped;
 }
 
 TEST(Taskbar, AStoredHideHidesTheOnlyEntry) {

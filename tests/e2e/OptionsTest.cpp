@@ -238,6 +238,13 @@ TEST_F(OptionsWindowTest, HideRemovesAndRestoresTheTaskbarEntry) {
   Open("Lumatick", "form3", "\"Hide\"=\"true\"\n");
   EXPECT_TRUE(desktop.HasWmState(clock, "_NET_WM_STATE_SKIP_TASKBAR"));
   ClickOptions(HideBox);
+  if (RunsUnder({"fvwm"})) {
+    ClickOptions(HideBox);
+    EXPECT_TRUE(desktop.Viewable(clock));
+    EXPECT_FALSE(process->WaitExit(0ms)) << "the program ended";
+    GTEST_SKIP() << "fvwm's default configuration takes _NET_WM_STATE_SKIP_TASKBAR from the first map only and "
+                    "ignores requests to change it";
+  }
   EXPECT_TRUE(Desktop::WaitUntil([&] { return !desktop.HasWmState(clock, "_NET_WM_STATE_SKIP_TASKBAR"); }));
   ClickOptions(HideBox);
   EXPECT_TRUE(Desktop::WaitUntil([&] { return desktop.HasWmState(clock, "_NET_WM_STATE_SKIP_TASKBAR"); }));

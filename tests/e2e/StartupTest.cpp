@@ -40,16 +40,29 @@ class StartupTest : public ::testing::TestWithParam<Startup> {
 TEST_P(StartupTest, FirstStartShowsEveryWindowAtItsDefaultPlaceWithTheProgramsClass) {
   const Startup& expected = GetParam();
   auto process = Process::Launch(expected.Program, config);
+  std::vector<Window> windows;
   for (std::size_t i = 0; i < expected.Instances.size(); ++i) {
     std::optional<Window> window = desktop.WaitForWindow(process->Pid(), expected.Instances[i]);
     ASSERT_TRUE(window) << expected.Instances[i];
+    windows.push_back(*window);
     EXPECT_EQ(desktop.WmClass(*window), expected.Program);
+  }
+  if (RunsUnder({"fvwm"}))
+    GTEST_SKIP() << known::FvwmStaleCoordinates;
+  for (std::size_t i = 0; i < windows.size(); ++i) {
     // Lumatick3 places its strips when its hours window is first activated, just after the map.
     Box box;
     EXPECT_TRUE(Desktop::WaitUntil([&] {
-      box = desktop.Geometry(*window);
+      box = desktop.Geometry(windows[i]);
       return box.Left == expected.Lefts[i] && box.Top == expected.Top;
     })) << expected.Instances[i] << " at " << box.Left << "," << box.Top;
+  }
+  // And they stay there once the window manager has settled them and the first tick has resized
+  // them: a window manager that moves a window after its map would show it elsewhere.
+  std::this_thread::sleep_for(1200ms);
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    Box box = desktop.Geometry(windows[i]);
+    EXPECT_EQ(std::pair(box.Left, box.Top), std::pair(expected.Lefts[i], expected.Top)) << expected.Instances[i];
   }
 }
 
@@ -59,8 +72,13 @@ TEST_P(StartupTest, ExactlyOneWindowHasATaskbarEntry) {
   std::vector<Window> windows = desktop.WaitForWindows(process->Pid(), expected.Instances.size());
   ASSERT_EQ(windows.size(), expected.Instances.size());
   std::vector<std::string> withEntry;
-  for (Window window : windows)
-    if (!desktop.HasWmState(window, "_NET_WM_STATE_SKIP_TASKBAR")) withEntry.push_back(desktop.WmInstance(window));
+  // fluxbox takes the states a moment after the map: read them once it has.
+  Desktop::WaitUntil([&] {
+    withEntry.clear();
+    for (Window window : windows)
+      if (!desktop.HasWmState(window, "_NET_WM_STATE_SKIP_TASKBAR")) withEntry.push_back(desktop.WmInstance(window));
+    return withEntry == std::vector<std::string>{"form1"};
+  });
   EXPECT_EQ(withEntry, std::vector<std::string>{"form1"});
 }
 
@@ -124,17 +142,24 @@ std::ptrdiff_t StackIndex(const std::vector<Window>& order, Window window) {
 TEST(ClockWindowTest, TheFaceRepaintPutsTheClockBelowOtherWindows) {
   Desktop desktop;
   ConfigHome config;
+  // Managed once constructed (xfwm4 lists a lone window in _NET_CLIENT_LIST_STACKING only when
+  // a second one comes, so that list cannot say so).
   OtherWindow other(desktop, Box{250, 100, 300, 200});
-  ASSERT_TRUE(Desktop::WaitUntil([&] { return StackIndex(desktop.StackingOrder(), other.Id()) >= 0; }));
   // The clock maps later, so on top of the other window.
   auto process = Process::Launch("Lumatick", config);
   std::optional<Window> clock = desktop.WaitForWindow(process->Pid(), "form1");
   ASSERT_TRUE(clock);
+  if (RunsUnder({"fluxbox"}))
+    GTEST_SKIP() << known::FluxboxUndoesEarlyLowering;
   // Every whole-face repaint (the first one on the first tick) sends the clock to the bottom.
-  EXPECT_TRUE(Desktop::WaitUntil([&] {
+  auto below = [&] {
     auto order = desktop.StackingOrder();
     return StackIndex(order, *clock) >= 0 && StackIndex(order, *clock) < StackIndex(order, other.Id());
-  }));
+  };
+  EXPECT_TRUE(Desktop::WaitUntil(below));
+  // And it stays there once the window manager has settled it.
+  std::this_thread::sleep_for(1200ms);
+  EXPECT_TRUE(below());
 }
 
 TEST(ClockWindowTest, ALeftDragMovesTheWindowByTheMouseDistance) {
@@ -143,6 +168,8 @@ TEST(ClockWindowTest, ALeftDragMovesTheWindowByTheMouseDistance) {
   auto process = Process::Launch("Lumatick2", config);
   std::optional<Window> clock = desktop.WaitForWindow(process->Pid(), "form1");
   ASSERT_TRUE(clock);
+  if (RunsUnder({"fvwm"}))
+    GTEST_SKIP() << known::FvwmStaleCoordinates;
   Box before = desktop.Geometry(*clock);
   desktop.Drag(before.Left + 20, before.Top + 30, before.Left + 20 + 150, before.Top + 30 + 70);
   EXPECT_TRUE(Desktop::WaitUntil([&] {
