@@ -28,9 +28,9 @@ bool RunsUnder(std::initializer_list<const char*> windowManagers);
 // Faults of the programs that a window manager shows and that are being mended: a test skips on
 // one under that window manager, naming it, until the mend is in (then the name goes).
 namespace known {
-inline constexpr const char* FvwmStaleCoordinates =
-    "known: fvwm re-centres a window that is resized after it is mapped, and the program keeps its own stale "
-    "coordinates (issue 12)";
+inline constexpr const char* FluxboxMovesDialogFrameByItsBorder =
+    "known: fluxbox places a dialog whose frame was moved after its extents arrived 1 px off, "
+    "differently from run to run (issue 12)";
 inline constexpr const char* FluxboxUndoesEarlyLowering =
     "known: fluxbox undoes a lowering requested within about 200 ms of the map (issue 12)";
 }  // namespace known

@@ -92,8 +92,6 @@ TEST_F(StripClock, EachStripIsDraggedAndRememberedOnItsOwn) {
   auto process = Process::Launch("Lumatick3", config);
   auto strips = Strips(desktop, *process);
   ASSERT_EQ(strips.size(), 3u);
-  if (RunsUnder({"fvwm"}))
-    GTEST_SKIP() << known::FvwmStaleCoordinates;
   ASSERT_TRUE(Desktop::WaitUntil([&] { return desktop.Geometry(strips[2]).Left == 180; }));
   Box seconds = desktop.Geometry(strips[2]);
   desktop.Drag(seconds.Left + 9, seconds.Top + 40, seconds.Left + 9 + 300, seconds.Top + 40 + 200);
@@ -118,7 +116,6 @@ TEST(Drag, FollowsThePointerWhenItLeavesTheWindowAndNotAtAllWhenNotMoveable) {
     const char* store;
     int dx, dy;
   } cases[] = {{"", 300, 200}, {"\"Moveable\"=\"false\"\n", 0, 0}};
-  std::string skipped;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.store);
     Desktop desktop;
@@ -128,10 +125,6 @@ TEST(Drag, FollowsThePointerWhenItLeavesTheWindowAndNotAtAllWhenNotMoveable) {
     auto clock = desktop.WaitForWindow(process->Pid(), "form1");
     ASSERT_TRUE(clock);
     std::this_thread::sleep_for(600ms);  // past the first tick's repaint
-    if (RunsUnder({"fvwm"}) && c.dx != 0) {
-      skipped = known::FvwmStaleCoordinates;
-      continue;
-    }
     Box before = desktop.Geometry(*clock);
     // One jump far outside the window while the button is held, then a small step and release.
     // The pauses give the window manager's click-to-focus grab time to pass the press on, as a
@@ -154,7 +147,6 @@ TEST(Drag, FollowsThePointerWhenItLeavesTheWindowAndNotAtAllWhenNotMoveable) {
       EXPECT_EQ(desktop.Geometry(*clock).Left, before.Left);
     }
   }
-  if (!skipped.empty()) GTEST_SKIP() << skipped;
 }
 
 TEST(Taskbar, AStoredHideHidesTheOnlyEntry) {

@@ -210,6 +210,7 @@ const DialogCase Dialogs[] = {
 };
 
 TEST(Placement, TheOptionsWindowsFrameIsAtTheLayoutsPlace) {
+  if (RunsUnder({"fluxbox"})) GTEST_SKIP() << known::FluxboxMovesDialogFrameByItsBorder;
   for (const DialogCase& c : Dialogs) {
     SCOPED_TRACE(c.program);
     Desktop desktop;

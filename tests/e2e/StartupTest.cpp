@@ -47,8 +47,6 @@ TEST_P(StartupTest, FirstStartShowsEveryWindowAtItsDefaultPlaceWithTheProgramsCl
     windows.push_back(*window);
     EXPECT_EQ(desktop.WmClass(*window), expected.Program);
   }
-  if (RunsUnder({"fvwm"}))
-    GTEST_SKIP() << known::FvwmStaleCoordinates;
   for (std::size_t i = 0; i < windows.size(); ++i) {
     // Lumatick3 places its strips when its hours window is first activated, just after the map.
     Box box;
@@ -168,8 +166,6 @@ TEST(ClockWindowTest, ALeftDragMovesTheWindowByTheMouseDistance) {
   auto process = Process::Launch("Lumatick2", config);
   std::optional<Window> clock = desktop.WaitForWindow(process->Pid(), "form1");
   ASSERT_TRUE(clock);
-  if (RunsUnder({"fvwm"}))
-    GTEST_SKIP() << known::FvwmStaleCoordinates;
   Box before = desktop.Geometry(*clock);
   desktop.Drag(before.Left + 20, before.Top + 30, before.Left + 20 + 150, before.Top + 30 + 70);
   EXPECT_TRUE(Desktop::WaitUntil([&] {
