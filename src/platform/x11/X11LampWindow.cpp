@@ -193,7 +193,7 @@ void X11LampWindow::Paint(const Rect& area) {
   if (clipped.Empty()) return;
   Bitmap& scratch = system_.Scratch();
   form_.Compose(clipped, scratch);
-  system_.Pixels().Put(xid_, system_.PaintGC(), scratch, clipped.Left, clipped.Top);
+  system_.Pictures().Put(xid_, system_.PaintGC(), scratch, clipped.Left, clipped.Top);
 }
 
 void X11LampWindow::MovedByWindowManager(const XConfigureEvent& configure) {

@@ -12,6 +12,7 @@
 #include "platform/Timer.h"
 #include "platform/WindowSystem.h"
 #include "platform/x11/Ewmh.h"
+#include "platform/x11/PixmapCache.h"
 #include "platform/x11/ScreenCopy.h"
 #include "platform/x11/Signals.h"
 #include "platform/x11/XErrors.h"
@@ -46,6 +47,8 @@ class X11WindowSystem final : public WindowSystem {
   const Atoms& XAtoms() const { return atoms_; }
   const PixelFormat& Pixels() const { return *pixels_; }
   GC PaintGC() const { return gc_; }
+  // Small areas that repeat are copied from the server rather than sent again.
+  PixmapCache& Pictures() { return *pictures_; }
   Bitmap& Scratch() { return scratch_; }
   const std::string& ProgramName() const { return programName_; }
   // The display connection is gone: no X call may be made any more.
@@ -86,6 +89,7 @@ class X11WindowSystem final : public WindowSystem {
   Atoms atoms_;
   std::unique_ptr<PixelFormat> pixels_;
   GC gc_ = nullptr;
+  std::unique_ptr<PixmapCache> pictures_;
   Bitmap scratch_;
   Rect screen_{};
   Rect workArea_{};

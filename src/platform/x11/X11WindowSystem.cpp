@@ -45,7 +45,11 @@ X11WindowSystem::X11WindowSystem(std::string programName, std::string title, con
   atoms_ = Atoms::Intern(display_);
   pixels_ = std::make_unique<PixelFormat>(display_, fl_visual->visual, fl_visual->depth);
   Window root = RootWindow(display_, fl_screen);
-  gc_ = XCreateGC(display_, root, 0, nullptr);
+  // Copies from our own pixmaps never need exposures: no NoExpose event wakes the loop.
+  XGCValues values{};
+  values.graphics_exposures = False;
+  gc_ = XCreateGC(display_, root, GCGraphicsExposures, &values);
+  pictures_ = std::make_unique<PixmapCache>(display_, *pixels_, root, fl_visual->depth);
   screen_ = Rect{0, 0, DisplayWidth(display_, fl_screen), DisplayHeight(display_, fl_screen)};
   // Work-area changes come as root property events, so reading it costs nothing per tick.
   XWindowAttributes rootAttributes;
@@ -64,6 +68,8 @@ X11WindowSystem::~X11WindowSystem() {
   Fl::remove_system_handler(OnSystemEvent);
   if (signals_.ReadEnd() >= 0) Fl::remove_fd(signals_.ReadEnd());
   Fl::remove_timeout(OnWindowLost, this);
+  if (dead_) pictures_->Abandon();
+  pictures_.reset();
   if (!dead_ && gc_) XFreeGC(display_, gc_);
   RemoveErrorHandler();
   if (instance == this) instance = nullptr;
