@@ -18,6 +18,7 @@
 #include "platform/x11/XErrors.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace platform::x11 {
 
@@ -64,11 +65,18 @@ class X11WindowSystem final : public WindowSystem {
   // program saves and ends as at the end of the session, from the event loop.
   void WindowLost();
   bool WindowsLost() const { return windowLost_; }
+  // The toolkit is given the connection (and opens its input method) when its first window or
+  // message box is about to show; until then the clock reads its own events.
+  void OpenToolkit();
 
  private:
   static int OnSystemEvent(void* event, void* data);
   static void OnSignalPipe(int fd, void* data);
   static int OnIoError(Display* display);
+  static void OnConnectionReadable(int fd, void* data);
+  static void BeforeWait(void* data);
+  void DispatchEvents();
+  void SelectRootEvents();
   // A request failed outside an ErrorTrap (called inside Xlib: no X call here).
   void OnXFailure(const XFailure& failure);
   static void OnWindowLost(void* data);
@@ -102,6 +110,8 @@ class X11WindowSystem final : public WindowSystem {
   bool quit_ = false;
   bool dead_ = false;
   bool sessionEnded_ = false;
+  bool toolkitOpen_ = false;
+  XVisualInfo* visual_ = nullptr;  // the default visual, the lamp windows' own
   int dialogsOpen_ = 0;
 };
 
