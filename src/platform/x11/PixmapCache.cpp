@@ -55,7 +55,7 @@ const PixmapCache::Entry* PixmapCache::Find(std::uint64_t hash, const Bitmap& pi
 
 const PixmapCache::Entry& PixmapCache::Add(std::uint64_t hash, const Bitmap& pixels, GC gc) {
   const std::size_t area = AreaOf(pixels);
-  while (!entries_.empty() && held_ + area > MaxHeldPixels) Evict();
+  while (!entries_.empty() && (held_ + area > MaxHeldPixels || entries_.size() >= MaxEntries)) Evict();
   Entry entry;
   entry.Hash = hash;
   entry.Width = pixels.Width();

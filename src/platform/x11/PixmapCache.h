@@ -18,6 +18,8 @@ class PixmapCache {
   static constexpr std::size_t MaxAreaPixels = 4096;
   // What the cache may hold at once, in pixels (the client keeps a copy to compare with).
   static constexpr std::size_t MaxHeldPixels = 32768;
+  // And at most this many areas, so that looking one up stays cheap.
+  static constexpr std::size_t MaxEntries = 256;
 
   PixmapCache(Display* display, const PixelFormat& format, Drawable root, int depth);
   ~PixmapCache();
@@ -28,8 +30,6 @@ class PixmapCache {
   void Put(Window window, GC gc, const Bitmap& pixels, int x, int y);
   // The connection is gone: nothing is freed on the server any more.
   void Abandon();
-
-  std::size_t HeldPixels() const { return held_; }
 
  private:
   struct Entry {
