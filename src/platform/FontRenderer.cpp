@@ -15,6 +15,18 @@ namespace platform {
 
 namespace {
 
+// One character drawn at one size: its advance and its coverage, as the renderer gave them.
+struct Glyph {
+  char32_t Code = 0;
+  bool Loaded = false;  // false: the face has no usable glyph, which draws and measures nothing
+  std::int64_t Advance = 0;
+  int Left = 0;  // from the pen to the first column
+  int Top = 0;   // from the baseline up to the first row
+  int Width = 0;
+  int Rows = 0;
+  std::vector<unsigned char> Coverage;  // Width x Rows, 0..255
+};
+
 struct LoadedFace {
   std::string File;
   int Index = 0;
@@ -23,6 +35,8 @@ struct LoadedFace {
   FT_Size Size = nullptr;  // this size, activated on the face before use
   int Ascent = 0;
   int Descent = 0;
+  // The characters drawn so far: a clock's texts use a dozen, so each is rendered once.
+  std::vector<Glyph> Glyphs;
 };
 
 // One opened font file: each FT_Face maps its file again, so the sizes share one.
@@ -51,7 +65,7 @@ class FontLibrary {
   FontLibrary(const FontLibrary&) = delete;
   FontLibrary& operator=(const FontLibrary&) = delete;
 
-  const LoadedFace* FaceFor(const Font& font) {
+  LoadedFace* FaceFor(const Font& font) {
     if (!Ready()) return nullptr;
     const FaceMatch* match = Locate(FontFamilyFor(font.Name), font.Bold);
     if (match == nullptr) return nullptr;
@@ -194,10 +208,54 @@ char32_t NextCodePoint(const std::string& text, std::size_t& at) {
 
 std::int64_t Advance(FT_Face face) { return (face->glyph->advance.x + 32) >> 6; }
 
-std::int64_t WidthOf(FT_Face face, const std::string& text) {
+unsigned CoverageAt(const FT_Bitmap& glyph, unsigned row, unsigned column) {
+  const unsigned char* line = glyph.buffer + static_cast<std::ptrdiff_t>(row) * glyph.pitch;
+  switch (glyph.pixel_mode) {
+    case FT_PIXEL_MODE_GRAY:
+      return glyph.num_grays == 256 ? line[column] : line[column] * 255u / std::max(glyph.num_grays - 1, 1);
+    case FT_PIXEL_MODE_MONO:
+      return (line[column / 8] & (0x80u >> (column % 8))) != 0 ? 255u : 0u;
+    case FT_PIXEL_MODE_BGRA:
+      return line[column * 4 + 3];
+    default:
+      return 0;
+  }
+}
+
+constexpr std::size_t MaxGlyphsPerFace = 128;
+
+// The glyph of code in face, whose size is the active one, rendered on first use.
+const Glyph& GlyphOf(LoadedFace& face, char32_t code) {
+  for (const Glyph& glyph : face.Glyphs)
+    if (glyph.Code == code) return glyph;
+  if (face.Glyphs.size() == MaxGlyphsPerFace) face.Glyphs.clear();
+  Glyph glyph;
+  glyph.Code = code;
+  if (FT_Load_Char(face.Face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) == 0) {
+    const FT_GlyphSlot slot = face.Face->glyph;
+    glyph.Loaded = true;
+    glyph.Advance = Advance(face.Face);
+    glyph.Left = slot->bitmap_left;
+    glyph.Top = slot->bitmap_top;
+    if (slot->bitmap.buffer != nullptr) {
+      glyph.Width = static_cast<int>(slot->bitmap.width);
+      glyph.Rows = static_cast<int>(slot->bitmap.rows);
+      glyph.Coverage.resize(static_cast<std::size_t>(glyph.Width) * static_cast<std::size_t>(glyph.Rows));
+      for (unsigned row = 0; row < slot->bitmap.rows; ++row)
+        for (unsigned column = 0; column < slot->bitmap.width; ++column)
+          glyph.Coverage[row * slot->bitmap.width + column] =
+              static_cast<unsigned char>(CoverageAt(slot->bitmap, row, column));
+    }
+  }
+  face.Glyphs.push_back(std::move(glyph));
+  return face.Glyphs.back();
+}
+
+std::int64_t WidthOf(LoadedFace& face, const std::string& text) {
   std::int64_t width = 0;
   for (std::size_t at = 0; at < text.size();) {
-    if (FT_Load_Char(face, NextCodePoint(text, at), FT_LOAD_DEFAULT) == 0) width += Advance(face);
+    const Glyph& glyph = GlyphOf(face, NextCodePoint(text, at));
+    if (glyph.Loaded) width += glyph.Advance;
   }
   return width;
 }
@@ -226,29 +284,15 @@ std::uint32_t Blend(std::uint32_t under, std::uint32_t over, unsigned coverage) 
   return result;
 }
 
-unsigned CoverageAt(const FT_Bitmap& glyph, unsigned row, unsigned column) {
-  const unsigned char* line = glyph.buffer + static_cast<std::ptrdiff_t>(row) * glyph.pitch;
-  switch (glyph.pixel_mode) {
-    case FT_PIXEL_MODE_GRAY:
-      return glyph.num_grays == 256 ? line[column] : line[column] * 255u / std::max(glyph.num_grays - 1, 1);
-    case FT_PIXEL_MODE_MONO:
-      return (line[column / 8] & (0x80u >> (column % 8))) != 0 ? 255u : 0u;
-    case FT_PIXEL_MODE_BGRA:
-      return line[column * 4 + 3];
-    default:
-      return 0;
-  }
-}
-
-Rect DrawGlyph(Bitmap& bitmap, const FT_Bitmap& glyph, std::int64_t left, std::int64_t top, std::uint32_t rgb) {
-  const Rect box = ClipBox(bitmap, left, top, glyph.width, glyph.rows);
-  if (box.Empty() || glyph.buffer == nullptr) return Rect{};
+Rect DrawGlyph(Bitmap& bitmap, const Glyph& glyph, std::int64_t left, std::int64_t top, std::uint32_t rgb) {
+  const Rect box = ClipBox(bitmap, left, top, glyph.Width, glyph.Rows);
+  if (box.Empty()) return Rect{};
   for (int y = box.Top; y < box.Bottom; ++y) {
     std::uint32_t* row = bitmap.Row(y);
+    const unsigned char* coverage = glyph.Coverage.data() + static_cast<std::ptrdiff_t>(y - top) * glyph.Width;
     for (int x = box.Left; x < box.Right; ++x) {
-      const unsigned coverage =
-          CoverageAt(glyph, static_cast<unsigned>(y - top), static_cast<unsigned>(x - left));
-      if (coverage != 0) row[x] = Blend(row[x], rgb, coverage);
+      const unsigned value = coverage[x - left];
+      if (value != 0) row[x] = Blend(row[x], rgb, value);
     }
   }
   return box;
@@ -274,18 +318,18 @@ std::string FontFamilyFor(const std::string& name) {
 }
 
 TextExtent MeasureText(const Font& font, const std::string& text) {
-  const LoadedFace* face = FontLibrary::Instance().FaceFor(font);
+  LoadedFace* face = FontLibrary::Instance().FaceFor(font);
   if (face == nullptr) return TextExtent{};
-  return TextExtent{ClampToInt(WidthOf(face->Face, text)), face->Ascent + face->Descent};
+  return TextExtent{ClampToInt(WidthOf(*face, text)), face->Ascent + face->Descent};
 }
 
 Rect RenderText(Bitmap& bitmap, int x, int y, const Font& font, std::uint32_t rgb, const std::uint32_t* background,
                 const std::string& text) {
-  const LoadedFace* face = FontLibrary::Instance().FaceFor(font);
+  LoadedFace* face = FontLibrary::Instance().FaceFor(font);
   if (face == nullptr) return Rect{};
   Rect written;
   if (background != nullptr) {
-    written = ClipBox(bitmap, x, y, WidthOf(face->Face, text), face->Ascent + face->Descent);
+    written = ClipBox(bitmap, x, y, WidthOf(*face, text), face->Ascent + face->Descent);
     for (int row = written.Top; row < written.Bottom; ++row) {
       std::fill(bitmap.Row(row) + written.Left, bitmap.Row(row) + written.Right, *background);
     }
@@ -293,10 +337,10 @@ Rect RenderText(Bitmap& bitmap, int x, int y, const Font& font, std::uint32_t rg
   std::int64_t pen = x;
   const std::int64_t baseline = static_cast<std::int64_t>(y) + face->Ascent;
   for (std::size_t at = 0; at < text.size();) {
-    if (FT_Load_Char(face->Face, NextCodePoint(text, at), FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0) continue;
-    const FT_GlyphSlot slot = face->Face->glyph;
-    written = Union(written, DrawGlyph(bitmap, slot->bitmap, pen + slot->bitmap_left, baseline - slot->bitmap_top, rgb));
-    pen += Advance(face->Face);
+    const Glyph& glyph = GlyphOf(*face, NextCodePoint(text, at));
+    if (!glyph.Loaded) continue;
+    written = Union(written, DrawGlyph(bitmap, glyph, pen + glyph.Left, baseline - glyph.Top, rgb));
+    pen += glyph.Advance;
   }
   return written;
 }

@@ -26,11 +26,15 @@ class Panel : public Control {
  private:
   // The face drawn for the present caption, font, colour and size; remade when one changes.
   const Bitmap& Face() const;
+  void Draw(Bitmap& into) const;
+  // A new caption on a face already drawn: only the columns that changed are painted again.
+  void InvalidateChanges(const Bitmap& before);
 
   std::string caption_;
   core::Color color_ = core::clBtnFace;
   platform::Font font_;
   mutable Bitmap face_;
+  Bitmap before_;  // the face as it was, kept to compare with the new caption's
   mutable bool faceValid_ = false;
 };
 

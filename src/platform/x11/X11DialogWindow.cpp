@@ -181,6 +181,7 @@ void X11DialogWindow::Resize(int width, int height) {
 void X11DialogWindow::SetVisible(bool visible) {
   if (system_.Dead()) return;
   if (visible) {
+    system_.OpenToolkit();
     if (!widgetsCreated_) CreateWidgets();
     if (Mapped()) return;
     window_->ShowToolkit();

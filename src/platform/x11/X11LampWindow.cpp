@@ -192,9 +192,10 @@ void X11LampWindow::OnPaintDue(void* data) {
 
 void X11LampWindow::PaintNow(const Rect& area) {
   if (!Viewable()) return;  // the expose that follows the map paints everything
-  // The event loop flushes the connection once when the handler is done, so the lamps a tick
-  // changes leave in one write.
-  Paint(area);
+  // Painted with the pending areas as soon as the handler is done, before the event loop's one
+  // flush: a lamp blanked and lit again in one repaint, or a lamp under the whole face that the
+  // repaint invalidates at its end, goes out once.
+  Invalidate(area);
 }
 
 void X11LampWindow::Paint(const Rect& area) {
@@ -203,7 +204,8 @@ void X11LampWindow::Paint(const Rect& area) {
   if (clipped.Empty()) return;
   Bitmap& scratch = system_.Scratch();
   form_.Compose(clipped, scratch);
-  system_.Pixels().Put(xid_, system_.PaintGC(), scratch, clipped.Left, clipped.Top);
+  if (clipped == form_.ClientRect()) wholePaintSerial_ = NextRequest(system_.XDisplay());
+  system_.Pictures().Put(xid_, system_.PaintGC(), scratch, clipped.Left, clipped.Top);
 }
 
 std::optional<Point> X11LampWindow::PlaceNow() const {
@@ -227,6 +229,8 @@ bool X11LampWindow::OnXEvent(const XEvent& event) {
   switch (event.type) {
     case Expose: {
       const XExposeEvent& expose = event.xexpose;
+      // Damage from before a paint of the whole window was mended by that paint.
+      if (expose.serial < wholePaintSerial_) break;
       Invalidate(Rect{expose.x, expose.y, expose.x + expose.width, expose.y + expose.height});
       break;
     }

@@ -44,6 +44,7 @@ class X11LampWindow final : public X11Toplevel {
   std::string caption_;
   std::optional<Region> shape_;
   X11WindowPlace place_;
+  unsigned long wholePaintSerial_ = 0;  // of the last paint of the whole window
   // Areas invalidated since the last paint, kept apart so that two small changes far from each
   // other are sent as two small images rather than one covering both.
   std::vector<Rect> pending_;

@@ -12,12 +12,14 @@
 #include "platform/Timer.h"
 #include "platform/WindowSystem.h"
 #include "platform/x11/Ewmh.h"
+#include "platform/x11/PixmapCache.h"
 #include "platform/x11/ScreenCopy.h"
 #include "platform/x11/Signals.h"
 #include "platform/x11/X11Timer.h"
 #include "platform/x11/XErrors.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace platform::x11 {
 
@@ -49,6 +51,8 @@ class X11WindowSystem final : public WindowSystem {
   const Atoms& XAtoms() const { return atoms_; }
   const PixelFormat& Pixels() const { return *pixels_; }
   GC PaintGC() const { return gc_; }
+  // Small areas that repeat are copied from the server rather than sent again.
+  PixmapCache& Pictures() { return *pictures_; }
   Bitmap& Scratch() { return scratch_; }
   const std::string& ProgramName() const { return programName_; }
   // The display connection is gone: no X call may be made any more.
@@ -64,11 +68,18 @@ class X11WindowSystem final : public WindowSystem {
   // program saves and ends as at the end of the session, from the event loop.
   void WindowLost();
   bool WindowsLost() const { return windowLost_; }
+  // The toolkit is given the connection (and opens its input method) when its first window or
+  // message box is about to show; until then the clock reads its own events.
+  void OpenToolkit();
 
  private:
   static int OnSystemEvent(void* event, void* data);
   static void OnSignalPipe(int fd, void* data);
   static int OnIoError(Display* display);
+  static void OnConnectionReadable(int fd, void* data);
+  static void BeforeWait(void* data);
+  void DispatchEvents();
+  void SelectRootEvents();
   // A request failed outside an ErrorTrap (called inside Xlib: no X call here).
   void OnXFailure(const XFailure& failure);
   static void OnWindowLost(void* data);
@@ -90,6 +101,7 @@ class X11WindowSystem final : public WindowSystem {
   Atoms atoms_;
   std::unique_ptr<PixelFormat> pixels_;
   GC gc_ = nullptr;
+  std::unique_ptr<PixmapCache> pictures_;
   Bitmap scratch_;
   Rect screen_{};
   Rect workArea_{};
@@ -105,6 +117,8 @@ class X11WindowSystem final : public WindowSystem {
   std::vector<const std::string*> openBoxes_;  // the texts of the message boxes open, innermost last
   bool dead_ = false;
   bool sessionEnded_ = false;
+  bool toolkitOpen_ = false;
+  XVisualInfo* visual_ = nullptr;  // the default visual, the lamp windows' own
   int dialogsOpen_ = 0;
   std::unique_ptr<OffLoopWorker> offLoop_;  // started with the first work
 };

@@ -39,7 +39,18 @@ X11WindowSystem::X11WindowSystem(std::string programName, std::string title, con
     const char* name = std::getenv("DISPLAY");
     throw std::runtime_error(std::string("Cannot open the display \"") + (name ? name : "") + "\".");
   }
-  fl_open_display(display_);
+  // What the toolkit would set when it opens the display, for the lamp windows: the default
+  // visual and colormap of the default screen.
+  fl_screen = DefaultScreen(display_);
+  XVisualInfo wanted{};
+  wanted.visualid = XVisualIDFromVisual(DefaultVisual(display_, fl_screen));
+  int found = 0;
+  visual_ = XGetVisualInfo(display_, VisualIDMask, &wanted, &found);
+  if (!visual_) throw std::runtime_error("The display has no default visual.");
+  fl_visual = visual_;
+  fl_colormap = DefaultColormap(display_, fl_screen);
+  Fl::add_fd(ConnectionNumber(display_), FL_READ, OnConnectionReadable, this);
+  Fl::add_check(BeforeWait, this);
   instance = this;
   XSetIOErrorHandler(OnIoError);
   InstallErrorHandler(display_, [this](const XFailure& failure) { OnXFailure(failure); });
@@ -47,13 +58,13 @@ X11WindowSystem::X11WindowSystem(std::string programName, std::string title, con
   atoms_ = Atoms::Intern(display_);
   pixels_ = std::make_unique<PixelFormat>(display_, fl_visual->visual, fl_visual->depth);
   Window root = RootWindow(display_, fl_screen);
-  gc_ = XCreateGC(display_, root, 0, nullptr);
+  // Copies from our own pixmaps never need exposures: no NoExpose event wakes the loop.
+  XGCValues values{};
+  values.graphics_exposures = False;
+  gc_ = XCreateGC(display_, root, GCGraphicsExposures, &values);
+  pictures_ = std::make_unique<PixmapCache>(display_, *pixels_, root, fl_visual->depth);
   screen_ = Rect{0, 0, DisplayWidth(display_, fl_screen), DisplayHeight(display_, fl_screen)};
-  // Work-area changes come as root property events, so reading it costs nothing per tick.
-  XWindowAttributes rootAttributes;
-  long mask = PropertyChangeMask | StructureNotifyMask;
-  if (XGetWindowAttributes(display_, root, &rootAttributes)) mask |= rootAttributes.your_event_mask;
-  XSelectInput(display_, root, mask);
+  SelectRootEvents();
   RefreshWorkArea();
 
   Fl::add_system_handler(OnSystemEvent, this);
@@ -63,11 +74,59 @@ X11WindowSystem::X11WindowSystem(std::string programName, std::string title, con
   UseDefaultToolkitOptions();
 }
 
+void X11WindowSystem::SelectRootEvents() {
+  // Work-area changes come as root property events, so reading it costs nothing per tick.
+  Window root = RootWindow(display_, fl_screen);
+  XWindowAttributes rootAttributes;
+  long mask = PropertyChangeMask | StructureNotifyMask;
+  if (XGetWindowAttributes(display_, root, &rootAttributes)) mask |= rootAttributes.your_event_mask;
+  XSelectInput(display_, root, mask);
+}
+
+void X11WindowSystem::OpenToolkit() {
+  if (toolkitOpen_ || dead_) return;
+  toolkitOpen_ = true;
+  Fl::remove_check(BeforeWait, this);
+  Fl::remove_fd(ConnectionNumber(display_));
+  // From here the toolkit reads the connection and hands our windows' events to OnSystemEvent.
+  fl_open_display(display_);
+  if (fl_visual != visual_) {  // the toolkit's own record of the same visual
+    XFree(visual_);
+    visual_ = nullptr;
+  }
+  SelectRootEvents();
+}
+
+void X11WindowSystem::DispatchEvents() {
+  while (!toolkitOpen_ && !dead_ && XPending(display_) > 0) {
+    XEvent event;
+    XNextEvent(display_, &event);
+    OnSystemEvent(&event, this);
+  }
+}
+
+void X11WindowSystem::OnConnectionReadable(int, void* data) { static_cast<X11WindowSystem*>(data)->DispatchEvents(); }
+
+void X11WindowSystem::BeforeWait(void* data) {
+  // Run before the loop sleeps: what the handlers asked for leaves in one write, and events that
+  // a reply brought along are not left waiting in the queue.
+  auto* self = static_cast<X11WindowSystem*>(data);
+  if (self->dead_ || self->toolkitOpen_) return;
+  if (XEventsQueued(self->display_, QueuedAlready) > 0) self->DispatchEvents();
+  XFlush(self->display_);
+}
+
 X11WindowSystem::~X11WindowSystem() {
   offLoop_.reset();
+  if (!toolkitOpen_) {
+    Fl::remove_check(BeforeWait, this);
+    Fl::remove_fd(ConnectionNumber(display_));
+  }
   Fl::remove_system_handler(OnSystemEvent);
   if (signals_.ReadEnd() >= 0) Fl::remove_fd(signals_.ReadEnd());
   Fl::remove_timeout(OnWindowLost, this);
+  if (dead_) pictures_->Abandon();
+  pictures_.reset();
   if (!dead_ && gc_) XFreeGC(display_, gc_);
   RemoveErrorHandler();
   if (instance == this) instance = nullptr;
@@ -126,6 +185,7 @@ void X11WindowSystem::ShowPending() {
 }
 
 void X11WindowSystem::BeginDialog() {
+  OpenToolkit();
   ShowPending();
   ++dialogsOpen_;
   Fl::add_timeout(0.0, MarkDialogWindows, this);
@@ -192,6 +252,7 @@ bool X11WindowSystem::ChooseColor(std::uint32_t& color) {
 
 std::string X11WindowSystem::ChooseFile(const FileDialogSpec& description) {
   if (dead_ || quit_) return {};
+  OpenToolkit();
   FileOpenDialog chooser(description, "Open");
   BeginDialog();
   chooser.Show();
