@@ -60,7 +60,12 @@ std::optional<int> StartHelpViewer(const std::string& htmlPath, const std::strin
   if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
 
   std::string url = "file://" + PercentEncode(path, true);
-  if (!anchor.empty()) url += "#" + PercentEncode(anchor, false);
+  if (!anchor.empty()) {
+    // Appended in two steps: "#" + string makes GCC 12 report a false -Wrestrict overlap in
+    // the inlined insert at -O2 (a known GCC 12 bug).
+    url += '#';
+    url += PercentEncode(anchor, false);
+  }
   std::string program = "xdg-open";
   std::vector<char*> argv{program.data(), url.data(), nullptr};
   pid_t pid = 0;

@@ -444,7 +444,10 @@ void KillAndReap(pid_t& pid) {
 
 }  // namespace
 
-PrivateServer::PrivateServer() : display_(":" + std::to_string(200 + getpid() % 100)) {
+PrivateServer::PrivateServer() {
+  // Appended, not ":" + string: that makes GCC 12 report a false -Wrestrict overlap at -O2.
+  display_ = ":";
+  display_ += std::to_string(200 + getpid() % 100);
   pid_ = fork();
   if (pid_ == 0) {
     execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp", nullptr);
