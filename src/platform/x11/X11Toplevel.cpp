@@ -22,6 +22,15 @@ constexpr long MotifDecorBorder = 2;
 constexpr long MotifDecorTitle = 8;
 constexpr long MotifDecorMenu = 16;
 
+// The events after a map at which a window manager may have restacked the window itself (one
+// raises a new window after its first configure or its focus): each applies the stacking once.
+constexpr unsigned SettleOnMap = 1;
+constexpr unsigned SettleOnConfigure = 2;
+constexpr unsigned SettleOnFocus = 4;
+constexpr unsigned SettleOnWmState = 8;
+// Requests for ABOVE after one that was not honoured, per stacking call or map.
+constexpr int AboveRequests = 2;
+
 }  // namespace
 
 X11Toplevel::X11Toplevel(X11WindowSystem& system, Form& form)
@@ -49,10 +58,8 @@ bool X11Toplevel::Framed() const {
 }
 
 std::vector<Atom> X11Toplevel::WantedStates() const {
-  const Atoms& atoms = system_.XAtoms();
   std::vector<Atom> states;
-  if (skipTaskbar_) states.push_back(atoms.NetWmStateSkipTaskbar);
-  if (above_) states.push_back(atoms.NetWmStateAbove);
+  if (skipTaskbar_) states.push_back(system_.XAtoms().NetWmStateSkipTaskbar);
   return states;
 }
 
@@ -104,37 +111,65 @@ void X11Toplevel::CloseRequested() {
 
 void X11Toplevel::MapRequested() { mapRequested_ = true; }
 
-void X11Toplevel::Unmapped() { mapRequested_ = viewable_ = active_ = false; }
+void X11Toplevel::Unmapped() { mapRequested_ = viewable_ = active_ = taken_ = false; }
 
 void X11Toplevel::SetState(Atom state, bool on) {
   if (Usable() && mapRequested_) SendWmState(system_.XDisplay(), Xid(), system_.XAtoms(), on, state);
   // Unmapped: the wanted states are written as the property before the next map.
 }
 
+bool X11Toplevel::WmHasAbove() const {
+  const Atoms& atoms = system_.XAtoms();
+  std::vector<Atom> states = ReadWmStates(system_.XDisplay(), Xid(), atoms);
+  return std::find(states.begin(), states.end(), atoms.NetWmStateAbove) != states.end();
+}
+
+void X11Toplevel::ApplyStacking() {
+  if (!Usable() || !taken_) return;
+  // What the window manager did with earlier requests decides, never what was asked.
+  aboveSeen_ = WmHasAbove();
+  if (aboveSeen_ != above_ && aboveRequestsLeft_ > 0) {
+    --aboveRequestsLeft_;
+    SendWmState(system_.XDisplay(), Xid(), system_.XAtoms(), above_, system_.XAtoms().NetWmStateAbove);
+  }
+  if (bottom_) XLowerWindow(system_.XDisplay(), Xid());
+}
+
+void X11Toplevel::Settling(unsigned event) {
+  if (!taken_ || (settled_ & event)) return;
+  settled_ |= event;
+  ApplyStacking();
+}
+
 void X11Toplevel::Restack(InsertAfter insertAfter) {
   if (system_.Dead()) return;
-  const Atoms& atoms = system_.XAtoms();
-  auto setAbove = [&](bool on) {
-    if (above_ == on) return;
-    above_ = on;
-    SetState(atoms.NetWmStateAbove, on);
-  };
   switch (insertAfter) {
-    case InsertAfter::TopMost: setAbove(true); break;
-    case InsertAfter::NoTopMost: setAbove(false); break;
+    case InsertAfter::TopMost:
+    case InsertAfter::NoTopMost:
+      above_ = insertAfter == InsertAfter::TopMost;
+      bottom_ = false;
+      break;
     case InsertAfter::Bottom:
-      setAbove(false);
-      // A lowering before the window manager has taken the window would be lost: do it at the map.
-      if (viewable_ && Usable())
-        XLowerWindow(system_.XDisplay(), Xid());
-      else
-        lowerOnMap_ = true;
+      above_ = false;
+      bottom_ = true;
       break;
     case InsertAfter::Top:
-      lowerOnMap_ = false;
-      if (viewable_ && Usable()) XRaiseWindow(system_.XDisplay(), Xid());
-      break;
+      bottom_ = false;
+      if (taken_ && Usable()) XRaiseWindow(system_.XDisplay(), Xid());
+      return;
   }
+  aboveRequestsLeft_ = AboveRequests;
+  // Before the window manager has taken the window, this waits for its map.
+  ApplyStacking();
+}
+
+void X11Toplevel::Deiconify() {
+  if (!Usable() || !mapRequested_) return;
+  Display* display = system_.XDisplay();
+  if (!Iconic(display, Xid(), system_.XAtoms())) return;  // shown: left as it is
+  // A map asks for the normal state (ICCCM); the activation serves those that want it asked so.
+  XMapWindow(display, Xid());
+  SendActivate(display, Xid(), system_.XAtoms());
 }
 
 void X11Toplevel::SetSkipTaskbar(bool skip) {
@@ -147,18 +182,31 @@ bool X11Toplevel::OnXEvent(const XEvent& event) {
   switch (event.type) {
     case MapNotify:
       viewable_ = true;
-      if (lowerOnMap_) {
-        lowerOnMap_ = false;
-        XLowerWindow(system_.XDisplay(), Xid());
+      if (mapRequested_ && !taken_) {
+        taken_ = true;
+        settled_ = 0;
+        aboveRequestsLeft_ = AboveRequests;
       }
+      Settling(SettleOnMap);
       // Some window managers never focus a borderless window: its first map activates it.
       if (!everActivated_) ActivateLater();
+      break;
+    case ConfigureNotify: Settling(SettleOnConfigure); break;
+    case PropertyNotify:
+      if (event.xproperty.atom == system_.XAtoms().WmState) {
+        Settling(SettleOnWmState);
+      } else if (event.xproperty.atom == system_.XAtoms().NetWmState && taken_ && Usable()) {
+        // A change of ABOVE settles an earlier request: the lowering that it may have voided
+        // goes again.
+        if (WmHasAbove() != aboveSeen_) ApplyStacking();
+      }
       break;
     case UnmapNotify:
       viewable_ = false;
       active_ = false;
       break;
     case FocusIn:
+      Settling(SettleOnFocus);
       if (CountsForActivation(event.xfocus) && !active_) ActivateLater();
       break;
     case FocusOut:
