@@ -57,6 +57,7 @@ Atoms Atoms::Intern(Display* display) {
                          "_NET_WM_STATE_SKIP_TASKBAR",
                          "_NET_WM_STATE_HIDDEN",
                          "_NET_ACTIVE_WINDOW",
+                         "_NET_CLIENT_LIST",
                          "_NET_WORKAREA",
                          "_NET_CURRENT_DESKTOP",
                          "_NET_WM_PID",
@@ -78,6 +79,7 @@ Atoms Atoms::Intern(Display* display) {
                          &atoms.NetWmStateSkipTaskbar,
                          &atoms.NetWmStateHidden,
                          &atoms.NetActiveWindow,
+                         &atoms.NetClientList,
                          &atoms.NetWorkarea,
                          &atoms.NetCurrentDesktop,
                          &atoms.NetWmPid,
@@ -114,6 +116,13 @@ std::vector<Atom> ReadWmStates(Display* display, Window window, const Atoms& ato
 bool Iconic(Display* display, Window window, const Atoms& atoms) {
   std::vector<long> state = ReadLongs(display, window, atoms.WmState, atoms.WmState, 2);
   return !state.empty() && state[0] == IconicState;
+}
+
+std::vector<Window> ReadClientList(Display* display, const Atoms& atoms) {
+  std::vector<Window> clients;
+  for (long client : ReadLongs(display, DefaultRootWindow(display), atoms.NetClientList, XA_WINDOW, 4096))
+    clients.push_back(static_cast<Window>(client));
+  return clients;
 }
 
 void SendActivate(Display* display, Window window, const Atoms& atoms) {

@@ -17,6 +17,7 @@ struct Atoms {
   Atom NetWmStateSkipTaskbar = 0;
   Atom NetWmStateHidden = 0;
   Atom NetActiveWindow = 0;
+  Atom NetClientList = 0;
   Atom NetWorkarea = 0;
   Atom NetCurrentDesktop = 0;
   Atom NetWmPid = 0;
@@ -39,6 +40,8 @@ void SendWmState(Display* display, Window window, const Atoms& atoms, bool add, 
 std::vector<Atom> ReadWmStates(Display* display, Window window, const Atoms& atoms);
 // True when the window manager holds the window minimised (WM_STATE IconicState).
 bool Iconic(Display* display, Window window, const Atoms& atoms);
+// The windows the window manager manages (_NET_CLIENT_LIST); empty when it publishes none.
+std::vector<Window> ReadClientList(Display* display, const Atoms& atoms);
 // Asks the window manager to bring the window back, raise and focus it (_NET_ACTIVE_WINDOW).
 void SendActivate(Display* display, Window window, const Atoms& atoms);
 

@@ -52,6 +52,9 @@ class X11WindowSystem final : public WindowSystem {
   bool Dead() const { return dead_; }
   void Register(Window window, X11Toplevel* peer) { peers_[window] = peer; }
   void Unregister(Window window) { peers_.erase(window); }
+  // A window of ours that the window manager is settling hears of every restack on the screen
+  // (the root's substructure) until it stops watching.
+  void WatchRestacking(X11Toplevel* peer, bool on);
   // Forms created visible appear when the event loop (or a message box) first runs.
   void ShowWhenLoopStarts(X11Toplevel* peer) { pendingShows_.push_back(peer); }
   void Forget(X11Toplevel* peer);
@@ -91,6 +94,8 @@ class X11WindowSystem final : public WindowSystem {
   Rect workArea_{};
   SignalPipe signals_;
   std::map<Window, X11Toplevel*> peers_;
+  std::vector<X11Toplevel*> restackWatchers_;
+  long rootMask_ = 0;
   std::vector<X11Toplevel*> pendingShows_;
   std::vector<X11Toplevel*> unframing_;
   std::vector<Window> lostWindows_;  // named by failed requests, handled from the loop

@@ -30,6 +30,10 @@ constexpr unsigned SettleOnFocus = 4;
 constexpr unsigned SettleOnWmState = 8;
 // Requests for ABOVE after one that was not honoured, per stacking call or map.
 constexpr int AboveRequests = 2;
+// How long after a map a restack of the frame by the window manager is undone, and how often.
+constexpr double SettleSeconds = 1.5;
+constexpr int FrameLowerings = 4;
+constexpr double RestackQuietSeconds = 0.03;
 
 }  // namespace
 
@@ -38,6 +42,8 @@ X11Toplevel::X11Toplevel(X11WindowSystem& system, Form& form)
 
 X11Toplevel::~X11Toplevel() {
   Fl::remove_timeout(OnActivationDue, this);
+  Fl::remove_timeout(OnSettled, this);
+  Fl::remove_timeout(OnRestackingOver, this);
   system_.Forget(this);
 }
 
@@ -111,7 +117,10 @@ void X11Toplevel::CloseRequested() {
 
 void X11Toplevel::MapRequested() { mapRequested_ = true; }
 
-void X11Toplevel::Unmapped() { mapRequested_ = viewable_ = active_ = taken_ = false; }
+void X11Toplevel::Unmapped() {
+  mapRequested_ = viewable_ = active_ = taken_ = false;
+  StopWatchingFrame();
+}
 
 void X11Toplevel::SetState(Atom state, bool on) {
   if (Usable() && mapRequested_) SendWmState(system_.XDisplay(), Xid(), system_.XAtoms(), on, state);
@@ -145,9 +154,12 @@ void X11Toplevel::Restack(InsertAfter insertAfter) {
   if (system_.Dead()) return;
   switch (insertAfter) {
     case InsertAfter::TopMost:
-    case InsertAfter::NoTopMost:
-      above_ = insertAfter == InsertAfter::TopMost;
+      above_ = true;
       bottom_ = false;
+      break;
+    case InsertAfter::NoTopMost:
+      // The window keeps its place: a lowering still due stays due.
+      above_ = false;
       break;
     case InsertAfter::Bottom:
       above_ = false;
@@ -161,6 +173,75 @@ void X11Toplevel::Restack(InsertAfter insertAfter) {
   aboveRequestsLeft_ = AboveRequests;
   // Before the window manager has taken the window, this waits for its map.
   ApplyStacking();
+}
+
+Window X11Toplevel::TopLevelOf(Window window) const {
+  Display* display = system_.XDisplay();
+  for (;;) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count)) return 0;
+    if (children) XFree(children);
+    if (parent == root || parent == 0) return window;
+    window = parent;
+  }
+}
+
+void X11Toplevel::WatchFrame() {
+  StopWatchingFrame();
+  frame_ = TopLevelOf(Xid());
+  lowersLeft_ = FrameLowerings;
+  watching_ = true;
+  system_.WatchRestacking(this, true);
+  Fl::add_timeout(SettleSeconds, OnSettled, this);
+}
+
+void X11Toplevel::StopWatchingFrame() {
+  Fl::remove_timeout(OnSettled, this);
+  if (!watching_) return;
+  watching_ = false;
+  system_.WatchRestacking(this, false);
+}
+
+void X11Toplevel::OnSettled(void* data) { static_cast<X11Toplevel*>(data)->StopWatchingFrame(); }
+
+bool X11Toplevel::AnotherWindowBelow() {
+  Display* display = system_.XDisplay();
+  frame_ = TopLevelOf(Xid());  // a window manager may put the window in a new frame
+  std::vector<Window> others;
+  for (Window client : ReadClientList(display, system_.XAtoms())) {
+    if (client == Xid()) continue;
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, client, &attributes) && attributes.map_state == IsViewable)
+      others.push_back(TopLevelOf(client));
+  }
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  if (others.empty() || !XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+    return false;
+  bool below = false;
+  for (unsigned i = 0; i < count && children[i] != frame_ && !below; ++i)
+    below = std::find(others.begin(), others.end(), children[i]) != others.end();
+  if (children) XFree(children);
+  return below;
+}
+
+void X11Toplevel::OnRestack() {
+  if (!bottom_ || !taken_ || lowersLeft_ <= 0) return;
+  // Once the restacking has stopped: a window manager that is still placing the window would
+  // ignore a lowering asked for meanwhile, and answer it with another restack.
+  Fl::remove_timeout(OnRestackingOver, this);
+  Fl::add_timeout(RestackQuietSeconds, OnRestackingOver, this);
+}
+
+void X11Toplevel::OnRestackingOver(void* data) {
+  auto* self = static_cast<X11Toplevel*>(data);
+  if (!self->bottom_ || !self->Usable() || !self->taken_ || self->lowersLeft_ <= 0) return;
+  // Raised by the window manager after the lowering: lowered again. The echo of our own
+  // lowering finds nothing below.
+  if (!self->AnotherWindowBelow()) return;
+  --self->lowersLeft_;
+  XLowerWindow(self->system_.XDisplay(), self->Xid());
 }
 
 void X11Toplevel::Deiconify() {
@@ -186,6 +267,7 @@ bool X11Toplevel::OnXEvent(const XEvent& event) {
         taken_ = true;
         settled_ = 0;
         aboveRequestsLeft_ = AboveRequests;
+        WatchFrame();
       }
       Settling(SettleOnMap);
       // Some window managers never focus a borderless window: its first map activates it.
@@ -204,7 +286,9 @@ bool X11Toplevel::OnXEvent(const XEvent& event) {
     case UnmapNotify:
       viewable_ = false;
       active_ = false;
+      StopWatchingFrame();
       break;
+    case ButtonPress: StopWatchingFrame(); break;  // the user's own raise is theirs
     case FocusIn:
       Settling(SettleOnFocus);
       if (CountsForActivation(event.xfocus) && !active_) ActivateLater();

@@ -24,6 +24,8 @@ class X11Toplevel : public FormPeer {
   virtual Window Xid() const = 0;
   // An event of the window, before the toolkit sees it; true when it is ours alone.
   virtual bool OnXEvent(const XEvent& event);
+  // A window on the screen was restacked while the window manager settles this one.
+  void OnRestack();
   // Shows a form that was created visible, once the event loop runs.
   void ShowNow() { SetVisible(true); }
   // The window was destroyed by another client or left unusable by an X error.
@@ -66,6 +68,17 @@ class X11Toplevel : public FormPeer {
   // The window manager has dealt with the window again after a map: the stacking once more.
   void Settling(unsigned event);
   bool WmHasAbove() const;
+  // A window manager may restack a new window later without telling the window (one raises
+  // it a moment after its focus): the screen's restacks are watched for a short while after
+  // a map.
+  void WatchFrame();
+  void StopWatchingFrame();
+  static void OnSettled(void* data);
+  static void OnRestackingOver(void* data);
+  // A managed window other than this one lies below its frame.
+  bool AnotherWindowBelow();
+  // The window's ancestor that is a child of the root: its frame, or the window itself.
+  Window TopLevelOf(Window window) const;
 
   bool skipTaskbar_;
   bool above_ = false;   // ABOVE wanted
@@ -76,6 +89,9 @@ class X11Toplevel : public FormPeer {
   unsigned settled_ = 0;       // the events after a map at which the stacking was applied again
   int aboveRequestsLeft_ = 0;  // a window manager that refuses ABOVE is not asked forever
   bool aboveSeen_ = false;     // ABOVE as last read back
+  Window frame_ = 0;           // the window manager's frame, or the window: a root child
+  bool watching_ = false;      // restacks are watched while the window manager settles it
+  int lowersLeft_ = 0;         // lowerings after a restack of the frame, per map
   bool everActivated_ = false;
   bool active_ = false;
 };

@@ -52,6 +52,7 @@ X11WindowSystem::X11WindowSystem(std::string programName, std::string title, con
   long mask = PropertyChangeMask | StructureNotifyMask;
   if (XGetWindowAttributes(display_, root, &rootAttributes)) mask |= rootAttributes.your_event_mask;
   XSelectInput(display_, root, mask);
+  rootMask_ = mask;
   RefreshWorkArea();
 
   Fl::add_system_handler(OnSystemEvent, this);
@@ -88,6 +89,17 @@ void X11WindowSystem::Forget(X11Toplevel* peer) {
     else
       ++it;
   }
+  if (std::find(restackWatchers_.begin(), restackWatchers_.end(), peer) != restackWatchers_.end())
+    WatchRestacking(peer, false);
+}
+
+void X11WindowSystem::WatchRestacking(X11Toplevel* peer, bool on) {
+  bool watched = !restackWatchers_.empty();
+  restackWatchers_.erase(std::remove(restackWatchers_.begin(), restackWatchers_.end(), peer), restackWatchers_.end());
+  if (on) restackWatchers_.push_back(peer);
+  bool watching = !restackWatchers_.empty();
+  if (watching != watched && !dead_)
+    XSelectInput(display_, RootWindow(display_, fl_screen), rootMask_ | (watching ? SubstructureNotifyMask : 0));
 }
 
 void X11WindowSystem::RefreshWorkArea() { workArea_ = ReadWorkArea(display_, atoms_, screen_); }
@@ -215,12 +227,38 @@ void X11WindowSystem::EndSession() {
     Quit();
 }
 
+namespace {
+
+// An event of one of the root's children, reported on the root (SubstructureNotifyMask).
+bool IsRootSubstructureEvent(const XEvent& e) {
+  switch (e.type) {
+    case CreateNotify:
+    case DestroyNotify:
+    case UnmapNotify:
+    case MapNotify:
+    case ReparentNotify:
+    case GravityNotify:
+    case CirculateNotify: return true;
+    case ConfigureNotify: return e.xconfigure.window != e.xconfigure.event;
+    default: return false;
+  }
+}
+
+}  // namespace
+
 int X11WindowSystem::OnSystemEvent(void* event, void* data) {
   auto* self = static_cast<X11WindowSystem*>(data);
   const XEvent& e = *static_cast<const XEvent*>(event);
   if (self->dead_) return 0;
   Window root = RootWindow(self->display_, fl_screen);
   if (e.xany.window == root) {
+    if (IsRootSubstructureEvent(e)) {
+      // Selected only while a window of ours settles; the toolkit never asked for these.
+      std::vector<X11Toplevel*> watchers = self->restackWatchers_;
+      if (e.type == ConfigureNotify)
+        for (X11Toplevel* watcher : watchers) watcher->OnRestack();
+      return 1;
+    }
     if (e.type == PropertyNotify &&
         (e.xproperty.atom == self->atoms_.NetWorkarea || e.xproperty.atom == self->atoms_.NetCurrentDesktop)) {
       self->RefreshWorkArea();
