@@ -248,9 +248,10 @@ void X11Toplevel::Deiconify() {
   if (!Usable() || !mapRequested_) return;
   Display* display = system_.XDisplay();
   if (!Iconic(display, Xid(), system_.XAtoms())) return;  // shown: left as it is
-  // A map asks for the normal state (ICCCM); the activation serves those that want it asked so.
-  XMapWindow(display, Xid());
+  // The activation first: a window manager that honours it restores the window fully (one
+  // restored by a map keeps _NET_WM_STATE_HIDDEN there); the map (ICCCM) serves the others.
   SendActivate(display, Xid(), system_.XAtoms());
+  XMapWindow(display, Xid());
 }
 
 void X11Toplevel::SetSkipTaskbar(bool skip) {
