@@ -52,6 +52,7 @@ class X11WindowSystem final : public WindowSystem {
   bool Dead() const { return dead_; }
   void Register(Window window, X11Toplevel* peer) { peers_[window] = peer; }
   void Unregister(Window window) { peers_.erase(window); }
+  bool Ours(Window window) const { return peers_.count(window) > 0; }
   // A window of ours that the window manager is settling hears of every restack on the screen
   // (the root's substructure) until it stops watching.
   void WatchRestacking(X11Toplevel* peer, bool on);

@@ -210,7 +210,7 @@ bool X11Toplevel::AnotherWindowBelow() {
   frame_ = TopLevelOf(Xid());  // a window manager may put the window in a new frame
   std::vector<Window> others;
   for (Window client : ReadClientList(display, system_.XAtoms())) {
-    if (client == Xid()) continue;
+    if (system_.Ours(client)) continue;  // the program's other windows keep their own order
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(display, client, &attributes) && attributes.map_state == IsViewable)
       others.push_back(TopLevelOf(client));

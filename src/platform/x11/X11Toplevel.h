@@ -75,7 +75,7 @@ class X11Toplevel : public FormPeer {
   void StopWatchingFrame();
   static void OnSettled(void* data);
   static void OnRestackingOver(void* data);
-  // A managed window other than this one lies below its frame.
+  // A managed window of another program lies below its frame.
   bool AnotherWindowBelow();
   // The window's ancestor that is a child of the root: its frame, or the window itself.
   Window TopLevelOf(Window window) const;
