@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -207,36 +208,40 @@ TEST(BottomMode, TheClocksStayBelowAWindowOpenedBeforeThem) {
   }
 }
 
-TEST(ToolWindow, MinimisedTheOptionsWindowComesBackOnTheRightButton) {
+// The BCD clock with its options window open.
+class ToolWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    process = Process::Launch("Lumatick", config);
+    std::optional<Window> found = desktop.WaitForWindow(process->Pid(), "form1");
+    ASSERT_TRUE(found);
+    clock = *found;
+    std::this_thread::sleep_for(600ms);  // past the first tick's repaint
+    found = OpenOptions(desktop, *process, clock, "form3");
+    ASSERT_TRUE(found);
+    options = found;
+  }
   Desktop desktop;
   ConfigHome config;
-  auto process = Process::Launch("Lumatick", config);
-  std::optional<Window> clock = desktop.WaitForWindow(process->Pid(), "form1");
-  ASSERT_TRUE(clock);
-  std::this_thread::sleep_for(600ms);  // past the first tick's repaint
-  std::optional<Window> options = OpenOptions(desktop, *process, *clock, "form3");
-  ASSERT_TRUE(options);
+  std::unique_ptr<Process> process;
+  Window clock = 0;
+  std::optional<Window> options;
+};
+
+TEST_F(ToolWindow, MinimisedTheOptionsWindowComesBackOnTheRightButton) {
   XIconifyWindow(desktop.X(), *options, DefaultScreen(desktop.X()));
   XSync(desktop.X(), False);
   if (!Desktop::WaitUntil([&] { return !desktop.Viewable(*options); }, 3000ms)) {
     EXPECT_TRUE(Running(*process));
     GTEST_SKIP() << "the window manager offers no minimise for the options window (it honours its hints)";
   }
-  ClickIn(desktop, *clock, 4, 40, 3);
+  ClickIn(desktop, clock, 4, 40, 3);
   EXPECT_TRUE(Desktop::WaitUntil([&] { return desktop.Viewable(*options); }, 3000ms));
   EXPECT_FALSE(desktop.HasWmState(*options, "_NET_WM_STATE_HIDDEN"));
   EXPECT_TRUE(Running(*process));
 }
 
-TEST(ToolWindow, TheOptionsWindowOffersNoMaximise) {
-  Desktop desktop;
-  ConfigHome config;
-  auto process = Process::Launch("Lumatick", config);
-  std::optional<Window> clock = desktop.WaitForWindow(process->Pid(), "form1");
-  ASSERT_TRUE(clock);
-  std::this_thread::sleep_for(600ms);
-  std::optional<Window> options = OpenOptions(desktop, *process, *clock, "form3");
-  ASSERT_TRUE(options);
+TEST_F(ToolWindow, TheOptionsWindowOffersNoMaximise) {
   EXPECT_EQ(AtomList(desktop, *options, "_NET_WM_WINDOW_TYPE"),
             (std::vector<std::string>{"_NET_WM_WINDOW_TYPE_UTILITY"}));
   std::vector<std::string> actions = AtomList(desktop, *options, "_NET_WM_ALLOWED_ACTIONS");
