@@ -96,7 +96,6 @@ class X11WindowSystem final : public WindowSystem {
   SignalPipe signals_;
   std::map<Window, X11Toplevel*> peers_;
   std::vector<X11Toplevel*> restackWatchers_;
-  long rootMask_ = 0;
   std::vector<X11Toplevel*> pendingShows_;
   std::vector<X11Toplevel*> unframing_;
   std::vector<Window> lostWindows_;  // named by failed requests, handled from the loop

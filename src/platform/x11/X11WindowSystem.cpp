@@ -52,7 +52,6 @@ X11WindowSystem::X11WindowSystem(std::string programName, std::string title, con
   long mask = PropertyChangeMask | StructureNotifyMask;
   if (XGetWindowAttributes(display_, root, &rootAttributes)) mask |= rootAttributes.your_event_mask;
   XSelectInput(display_, root, mask);
-  rootMask_ = mask;
   RefreshWorkArea();
 
   Fl::add_system_handler(OnSystemEvent, this);
@@ -98,8 +97,13 @@ void X11WindowSystem::WatchRestacking(X11Toplevel* peer, bool on) {
   restackWatchers_.erase(std::remove(restackWatchers_.begin(), restackWatchers_.end(), peer), restackWatchers_.end());
   if (on) restackWatchers_.push_back(peer);
   bool watching = !restackWatchers_.empty();
-  if (watching != watched && !dead_)
-    XSelectInput(display_, RootWindow(display_, fl_screen), rootMask_ | (watching ? SubstructureNotifyMask : 0));
+  if (watching == watched || dead_) return;
+  // Only our own selection on the root changes, whatever else the toolkit asked of it.
+  Window root = RootWindow(display_, fl_screen);
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(display_, root, &attributes)) return;
+  long mask = attributes.your_event_mask;
+  XSelectInput(display_, root, watching ? (mask | SubstructureNotifyMask) : (mask & ~SubstructureNotifyMask));
 }
 
 void X11WindowSystem::RefreshWorkArea() { workArea_ = ReadWorkArea(display_, atoms_, screen_); }
