@@ -72,7 +72,11 @@ void Form::Realign() {
 }
 
 void Form::Show() {
-  if (visible_) return;
+  if (visible_) {
+    // "Show it if it is hidden": a window minimised by the user counts as hidden.
+    peer_->Deiconify();
+    return;
+  }
   visible_ = true;
   peer_->SetVisible(true);
 }
@@ -99,7 +103,8 @@ void Form::SetRegion(const Region& region) {
 void Form::SetWindowPos(InsertAfter insertAfter, unsigned flags) {
   // The stacking state goes first so that a window shown by this call maps already stacked.
   peer_->Restack(insertAfter);
-  if (flags & SWP_SHOWWINDOW) Show();
+  // Shows a hidden window only: a stacking call never brings back a minimised one.
+  if ((flags & SWP_SHOWWINDOW) && !visible_) Show();
 }
 
 void Form::SetSkipTaskbar(bool skip) {

@@ -34,6 +34,8 @@ class FormPeer {
   virtual void SetShape(const Region& region) = 0;
   virtual void Restack(InsertAfter insertAfter) = 0;
   virtual void SetSkipTaskbar(bool skip) = 0;
+  // The form is shown but may have been minimised by the user: bring it back if so.
+  virtual void Deiconify() {}
   // Paint the area (client coordinates) at the next chance, or before returning.
   virtual void Invalidate(const Rect& area) = 0;
   virtual void PaintNow(const Rect& area) = 0;

@@ -115,7 +115,8 @@ void OneWindowClock::FinishWholeFace() {
   platform::Form& form = *face.ClockWindow().Form;
   face.ApplyFaceSize(form);
 
-  form.SetWindowPos(platform::InsertAfter::Bottom, platform::SWP_NOMOVE);
+  // A "Top" clock stays topmost: the bottom here would undo the mode at the first tick.
+  if (settings.OnTop != 0) form.SetWindowPos(platform::InsertAfter::Bottom, platform::SWP_NOMOVE);
   face.DrawRoundRectRegion(form, form.ClientRect());
   BlankLamps();
   SwitchPM();

@@ -535,22 +535,29 @@ bool PrivateServer::WaitReady() const {
 }
 
 bool PrivateServer::StartWindowManager() {
+  // openbox announces itself before it takes windows; its --startup command runs once it does.
+  char folder[] = "/tmp/lumatick-wm-XXXXXX";
+  if (!mkdtemp(folder)) return false;
+  const std::string ready = std::string(folder) + "/ready";
+  const std::string startup = "touch " + ready;
   windowManager_ = fork();
   if (windowManager_ == 0) {
     setenv("DISPLAY", display_.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", folder, 1);  // no user's openbox settings
     int null = open("/dev/null", O_WRONLY);
     if (null >= 0) {
       dup2(null, 1);
       dup2(null, 2);
     }
-    execlp("openbox", "openbox", nullptr);
+    execlp("openbox", "openbox", "--startup", startup.c_str(), nullptr);
     _exit(127);
   }
-  // A window manager announces itself with _NET_SUPPORTING_WM_CHECK on the root.
-  return Desktop::WaitUntil([&] {
+  const bool started = Desktop::WaitUntil([&] {
     std::string probe = "xprop -display " + display_ + " -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'";
-    return std::system(probe.c_str()) == 0;
+    return std::filesystem::exists(ready) && std::system(probe.c_str()) == 0;
   });
+  std::filesystem::remove_all(folder);
+  return started;
 }
 
 void PrivateServer::KillWindowManager() { KillAndReap(windowManager_); }

@@ -55,16 +55,22 @@ TEST(ApplyStackingMode, ShowsAHiddenWindowAfterStackingIt) {
   EXPECT_EQ(run.system.CallsOf("Form1"), (std::vector<std::string>{"Restack(TopMost)", "Show"}));
 }
 
-TEST(RepaintForm, OneWindowClocksGoToTheBottomWhateverTheMode) {
+TEST(RepaintForm, OneWindowClocksGoToTheBottomUnlessTheyAreTop) {
+  struct Case {
+    const char* onTop;
+    std::vector<std::string> calls;
+  } cases[] = {{"0", {}}, {"1", {"Form1.Restack(Bottom)"}}, {"2", {"Form1.Restack(Bottom)"}}};
   for (const shell::ProgramTable* table : {&programs::LumatickTable, &programs::Lumatick2Table}) {
-    SCOPED_TRACE(table->Name);
-    TempConfig config;
-    config.WriteStore(table->Name, "\"OnTop\"=\"0\"\n");
-    RunningProgram run(*table, config);
-    run.StartAndRun(500);
-    run.system.ClearCalls();
-    run.Clock().RepaintForm();
-    EXPECT_EQ(StackCalls(run), (std::vector<std::string>{"Form1.Restack(Bottom)"}));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(table->Name) + " OnTop " + c.onTop);
+      TempConfig config;
+      config.WriteStore(table->Name, std::string("\"OnTop\"=\"") + c.onTop + "\"\n");
+      RunningProgram run(*table, config);
+      run.StartAndRun(500);
+      run.system.ClearCalls();
+      run.Clock().RepaintForm();
+      EXPECT_EQ(StackCalls(run), c.calls);
+    }
   }
 }
 

@@ -8,17 +8,33 @@ namespace {
 
 constexpr long StateRemove = 0;
 constexpr long StateAdd = 1;
+constexpr long SourceApplication = 1;  // requests from a normal application
+constexpr long IconicState = 3;        // ICCCM WM_STATE
+
+void SendToRoot(Display* display, Window window, Atom type, long l0, long l1, long l2, long l3) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = type;
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = l0;
+  event.xclient.data.l[1] = l1;
+  event.xclient.data.l[2] = l2;
+  event.xclient.data.l[3] = l3;
+  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+             &event);
+}
 
 // Reads a CARDINAL property of up to maxItems longs; empty when absent or of another type.
-std::vector<long> ReadCardinals(Display* display, Window window, Atom property, long maxItems) {
+std::vector<long> ReadLongs(Display* display, Window window, Atom property, Atom wanted, long maxItems) {
   Atom type = 0;
   int format = 0;
   unsigned long count = 0, remaining = 0;
   unsigned char* data = nullptr;
   std::vector<long> values;
-  if (XGetWindowProperty(display, window, property, 0, maxItems, False, XA_CARDINAL, &type, &format, &count,
+  if (XGetWindowProperty(display, window, property, 0, maxItems, False, wanted, &type, &format, &count,
                          &remaining, &data) == Success &&
-      type == XA_CARDINAL && format == 32 && data) {
+      type == wanted && format == 32 && data) {
     const long* items = reinterpret_cast<const long*>(data);
     values.assign(items, items + count);
   }
@@ -26,14 +42,22 @@ std::vector<long> ReadCardinals(Display* display, Window window, Atom property, 
   return values;
 }
 
+std::vector<long> ReadCardinals(Display* display, Window window, Atom property, long maxItems) {
+  return ReadLongs(display, window, property, XA_CARDINAL, maxItems);
+}
+
 }  // namespace
 
 Atoms Atoms::Intern(Display* display) {
   const char* names[] = {"WM_PROTOCOLS",
                          "WM_DELETE_WINDOW",
+                         "WM_STATE",
                          "_NET_WM_STATE",
                          "_NET_WM_STATE_ABOVE",
                          "_NET_WM_STATE_SKIP_TASKBAR",
+                         "_NET_WM_STATE_HIDDEN",
+                         "_NET_ACTIVE_WINDOW",
+                         "_NET_CLIENT_LIST",
                          "_NET_WORKAREA",
                          "_NET_CURRENT_DESKTOP",
                          "_NET_WM_PID",
@@ -49,9 +73,13 @@ Atoms Atoms::Intern(Display* display) {
   Atoms atoms;
   Atom* fields[count] = {&atoms.WmProtocols,
                          &atoms.WmDeleteWindow,
+                         &atoms.WmState,
                          &atoms.NetWmState,
                          &atoms.NetWmStateAbove,
                          &atoms.NetWmStateSkipTaskbar,
+                         &atoms.NetWmStateHidden,
+                         &atoms.NetActiveWindow,
+                         &atoms.NetClientList,
                          &atoms.NetWorkarea,
                          &atoms.NetCurrentDesktop,
                          &atoms.NetWmPid,
@@ -75,17 +103,30 @@ void WriteWmState(Display* display, Window window, const Atoms& atoms, const std
 }
 
 void SendWmState(Display* display, Window window, const Atoms& atoms, bool add, Atom state) {
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = atoms.NetWmState;
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = add ? StateAdd : StateRemove;
-  event.xclient.data.l[1] = static_cast<long>(state);
-  event.xclient.data.l[2] = 0;
-  event.xclient.data.l[3] = 1;  // source: a normal application
-  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
-             &event);
+  SendToRoot(display, window, atoms.NetWmState, add ? StateAdd : StateRemove, static_cast<long>(state), 0,
+             SourceApplication);
+}
+
+std::vector<Atom> ReadWmStates(Display* display, Window window, const Atoms& atoms) {
+  std::vector<Atom> states;
+  for (long state : ReadLongs(display, window, atoms.NetWmState, XA_ATOM, 64)) states.push_back(static_cast<Atom>(state));
+  return states;
+}
+
+bool Iconic(Display* display, Window window, const Atoms& atoms) {
+  std::vector<long> state = ReadLongs(display, window, atoms.WmState, atoms.WmState, 2);
+  return !state.empty() && state[0] == IconicState;
+}
+
+std::vector<Window> ReadClientList(Display* display, const Atoms& atoms) {
+  std::vector<Window> clients;
+  for (long client : ReadLongs(display, DefaultRootWindow(display), atoms.NetClientList, XA_WINDOW, 4096))
+    clients.push_back(static_cast<Window>(client));
+  return clients;
+}
+
+void SendActivate(Display* display, Window window, const Atoms& atoms) {
+  SendToRoot(display, window, atoms.NetActiveWindow, SourceApplication, CurrentTime, 0, 0);
 }
 
 Rect ReadWorkArea(Display* display, const Atoms& atoms, const Rect& screen) {

@@ -11,9 +11,13 @@ namespace platform::x11 {
 struct Atoms {
   Atom WmProtocols = 0;
   Atom WmDeleteWindow = 0;
+  Atom WmState = 0;
   Atom NetWmState = 0;
   Atom NetWmStateAbove = 0;
   Atom NetWmStateSkipTaskbar = 0;
+  Atom NetWmStateHidden = 0;
+  Atom NetActiveWindow = 0;
+  Atom NetClientList = 0;
   Atom NetWorkarea = 0;
   Atom NetCurrentDesktop = 0;
   Atom NetWmPid = 0;
@@ -31,6 +35,15 @@ struct Atoms {
 void WriteWmState(Display* display, Window window, const Atoms& atoms, const std::vector<Atom>& states);
 // Once mapped, the state belongs to the window manager: ask it with a client message.
 void SendWmState(Display* display, Window window, const Atoms& atoms, bool add, Atom state);
+// _NET_WM_STATE as the window manager has it now (a round trip): what it honoured, not what
+// was asked.
+std::vector<Atom> ReadWmStates(Display* display, Window window, const Atoms& atoms);
+// True when the window manager holds the window minimised (WM_STATE IconicState).
+bool Iconic(Display* display, Window window, const Atoms& atoms);
+// The windows the window manager manages (_NET_CLIENT_LIST); empty when it publishes none.
+std::vector<Window> ReadClientList(Display* display, const Atoms& atoms);
+// Asks the window manager to bring the window back, raise and focus it (_NET_ACTIVE_WINDOW).
+void SendActivate(Display* display, Window window, const Atoms& atoms);
 
 // The work area of the current desktop, or screen when the window manager publishes none.
 Rect ReadWorkArea(Display* display, const Atoms& atoms, const Rect& screen);

@@ -59,6 +59,10 @@ class X11WindowSystem final : public WindowSystem {
   bool Dead() const { return dead_; }
   void Register(Window window, X11Toplevel* peer) { peers_[window] = peer; }
   void Unregister(Window window) { peers_.erase(window); }
+  bool Ours(Window window) const { return peers_.count(window) > 0; }
+  // A window of ours that the window manager is settling hears of every restack on the screen
+  // (the root's substructure) until it stops watching.
+  void WatchRestacking(X11Toplevel* peer, bool on);
   // Forms created visible appear when the event loop (or a message box) first runs.
   void ShowWhenLoopStarts(X11Toplevel* peer) { pendingShows_.push_back(peer); }
   void Forget(X11Toplevel* peer);
@@ -108,6 +112,7 @@ class X11WindowSystem final : public WindowSystem {
   SignalPipe signals_;
   std::unique_ptr<X11TimerQueue> timers_;
   std::map<Window, X11Toplevel*> peers_;
+  std::vector<X11Toplevel*> restackWatchers_;
   std::vector<X11Toplevel*> pendingShows_;
   std::vector<X11Toplevel*> unframing_;
   std::vector<Window> lostWindows_;  // named by failed requests, handled from the loop

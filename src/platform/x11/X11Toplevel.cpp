@@ -22,6 +22,19 @@ constexpr long MotifDecorBorder = 2;
 constexpr long MotifDecorTitle = 8;
 constexpr long MotifDecorMenu = 16;
 
+// The events after a map at which a window manager may have restacked the window itself (one
+// raises a new window after its first configure or its focus): each applies the stacking once.
+constexpr unsigned SettleOnMap = 1;
+constexpr unsigned SettleOnConfigure = 2;
+constexpr unsigned SettleOnFocus = 4;
+constexpr unsigned SettleOnWmState = 8;
+// Requests for ABOVE after one that was not honoured, per stacking call or map.
+constexpr int AboveRequests = 2;
+// How long after a map a restack of the frame by the window manager is undone, and how often.
+constexpr double SettleSeconds = 1.5;
+constexpr int FrameLowerings = 4;
+constexpr double RestackQuietSeconds = 0.03;
+
 }  // namespace
 
 X11Toplevel::X11Toplevel(X11WindowSystem& system, Form& form)
@@ -29,6 +42,8 @@ X11Toplevel::X11Toplevel(X11WindowSystem& system, Form& form)
 
 X11Toplevel::~X11Toplevel() {
   Fl::remove_timeout(OnActivationDue, this);
+  Fl::remove_timeout(OnSettled, this);
+  Fl::remove_timeout(OnRestackingOver, this);
   system_.Forget(this);
 }
 
@@ -49,10 +64,8 @@ bool X11Toplevel::Framed() const {
 }
 
 std::vector<Atom> X11Toplevel::WantedStates() const {
-  const Atoms& atoms = system_.XAtoms();
   std::vector<Atom> states;
-  if (skipTaskbar_) states.push_back(atoms.NetWmStateSkipTaskbar);
-  if (above_) states.push_back(atoms.NetWmStateAbove);
+  if (skipTaskbar_) states.push_back(system_.XAtoms().NetWmStateSkipTaskbar);
   return states;
 }
 
@@ -104,37 +117,141 @@ void X11Toplevel::CloseRequested() {
 
 void X11Toplevel::MapRequested() { mapRequested_ = true; }
 
-void X11Toplevel::Unmapped() { mapRequested_ = viewable_ = active_ = false; }
+void X11Toplevel::Unmapped() {
+  mapRequested_ = viewable_ = active_ = taken_ = false;
+  StopWatchingFrame();
+}
 
 void X11Toplevel::SetState(Atom state, bool on) {
   if (Usable() && mapRequested_) SendWmState(system_.XDisplay(), Xid(), system_.XAtoms(), on, state);
   // Unmapped: the wanted states are written as the property before the next map.
 }
 
+bool X11Toplevel::WmHasAbove() const {
+  const Atoms& atoms = system_.XAtoms();
+  std::vector<Atom> states = ReadWmStates(system_.XDisplay(), Xid(), atoms);
+  return std::find(states.begin(), states.end(), atoms.NetWmStateAbove) != states.end();
+}
+
+void X11Toplevel::ApplyStacking() {
+  if (!Usable() || !taken_) return;
+  // What the window manager did with earlier requests decides, never what was asked.
+  aboveSeen_ = WmHasAbove();
+  if (aboveSeen_ != above_ && aboveRequestsLeft_ > 0) {
+    --aboveRequestsLeft_;
+    SendWmState(system_.XDisplay(), Xid(), system_.XAtoms(), above_, system_.XAtoms().NetWmStateAbove);
+  }
+  if (bottom_) XLowerWindow(system_.XDisplay(), Xid());
+}
+
+void X11Toplevel::Settling(unsigned event) {
+  if (!taken_ || (settled_ & event)) return;
+  settled_ |= event;
+  ApplyStacking();
+}
+
 void X11Toplevel::Restack(InsertAfter insertAfter) {
   if (system_.Dead()) return;
-  const Atoms& atoms = system_.XAtoms();
-  auto setAbove = [&](bool on) {
-    if (above_ == on) return;
-    above_ = on;
-    SetState(atoms.NetWmStateAbove, on);
-  };
   switch (insertAfter) {
-    case InsertAfter::TopMost: setAbove(true); break;
-    case InsertAfter::NoTopMost: setAbove(false); break;
+    case InsertAfter::TopMost:
+      above_ = true;
+      bottom_ = false;
+      break;
+    case InsertAfter::NoTopMost:
+      // The window keeps its place: a lowering still due stays due.
+      above_ = false;
+      break;
     case InsertAfter::Bottom:
-      setAbove(false);
-      // A lowering before the window manager has taken the window would be lost: do it at the map.
-      if (viewable_ && Usable())
-        XLowerWindow(system_.XDisplay(), Xid());
-      else
-        lowerOnMap_ = true;
+      above_ = false;
+      bottom_ = true;
       break;
     case InsertAfter::Top:
-      lowerOnMap_ = false;
-      if (viewable_ && Usable()) XRaiseWindow(system_.XDisplay(), Xid());
-      break;
+      bottom_ = false;
+      if (taken_ && Usable()) XRaiseWindow(system_.XDisplay(), Xid());
+      return;
   }
+  aboveRequestsLeft_ = AboveRequests;
+  // Before the window manager has taken the window, this waits for its map.
+  ApplyStacking();
+}
+
+Window X11Toplevel::TopLevelOf(Window window) const {
+  Display* display = system_.XDisplay();
+  for (;;) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count)) return 0;
+    if (children) XFree(children);
+    if (parent == root || parent == 0) return window;
+    window = parent;
+  }
+}
+
+void X11Toplevel::WatchFrame() {
+  StopWatchingFrame();
+  frame_ = TopLevelOf(Xid());
+  lowersLeft_ = FrameLowerings;
+  watching_ = true;
+  system_.WatchRestacking(this, true);
+  Fl::add_timeout(SettleSeconds, OnSettled, this);
+}
+
+void X11Toplevel::StopWatchingFrame() {
+  Fl::remove_timeout(OnSettled, this);
+  if (!watching_) return;
+  watching_ = false;
+  system_.WatchRestacking(this, false);
+}
+
+void X11Toplevel::OnSettled(void* data) { static_cast<X11Toplevel*>(data)->StopWatchingFrame(); }
+
+bool X11Toplevel::AnotherWindowBelow() {
+  Display* display = system_.XDisplay();
+  frame_ = TopLevelOf(Xid());  // a window manager may put the window in a new frame
+  std::vector<Window> others;
+  for (Window client : ReadClientList(display, system_.XAtoms())) {
+    if (system_.Ours(client)) continue;  // the program's other windows keep their own order
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, client, &attributes) && attributes.map_state == IsViewable)
+      others.push_back(TopLevelOf(client));
+  }
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  if (others.empty() || !XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+    return false;
+  bool below = false;
+  for (unsigned i = 0; i < count && children[i] != frame_ && !below; ++i)
+    below = std::find(others.begin(), others.end(), children[i]) != others.end();
+  if (children) XFree(children);
+  return below;
+}
+
+void X11Toplevel::OnRestack() {
+  if (!bottom_ || !taken_ || lowersLeft_ <= 0) return;
+  // Once the restacking has stopped: a window manager that is still placing the window would
+  // ignore a lowering asked for meanwhile, and answer it with another restack.
+  Fl::remove_timeout(OnRestackingOver, this);
+  Fl::add_timeout(RestackQuietSeconds, OnRestackingOver, this);
+}
+
+void X11Toplevel::OnRestackingOver(void* data) {
+  auto* self = static_cast<X11Toplevel*>(data);
+  if (!self->bottom_ || !self->Usable() || !self->taken_ || self->lowersLeft_ <= 0) return;
+  // Raised by the window manager after the lowering: lowered again. The echo of our own
+  // lowering finds nothing below.
+  if (!self->AnotherWindowBelow()) return;
+  --self->lowersLeft_;
+  XLowerWindow(self->system_.XDisplay(), self->Xid());
+}
+
+void X11Toplevel::Deiconify() {
+  if (!Usable() || !mapRequested_) return;
+  Display* display = system_.XDisplay();
+  if (!Iconic(display, Xid(), system_.XAtoms())) return;  // shown: left as it is
+  // The activation first: a window manager that honours it restores the window fully (one
+  // restored by a map keeps _NET_WM_STATE_HIDDEN there); the map (ICCCM) serves the others.
+  SendActivate(display, Xid(), system_.XAtoms());
+  XMapWindow(display, Xid());
 }
 
 void X11Toplevel::SetSkipTaskbar(bool skip) {
@@ -147,18 +264,34 @@ bool X11Toplevel::OnXEvent(const XEvent& event) {
   switch (event.type) {
     case MapNotify:
       viewable_ = true;
-      if (lowerOnMap_) {
-        lowerOnMap_ = false;
-        XLowerWindow(system_.XDisplay(), Xid());
+      if (mapRequested_ && !taken_) {
+        taken_ = true;
+        settled_ = 0;
+        aboveRequestsLeft_ = AboveRequests;
+        WatchFrame();
       }
+      Settling(SettleOnMap);
       // Some window managers never focus a borderless window: its first map activates it.
       if (!everActivated_) ActivateLater();
+      break;
+    case ConfigureNotify: Settling(SettleOnConfigure); break;
+    case PropertyNotify:
+      if (event.xproperty.atom == system_.XAtoms().WmState) {
+        Settling(SettleOnWmState);
+      } else if (event.xproperty.atom == system_.XAtoms().NetWmState && taken_ && Usable()) {
+        // A change of ABOVE settles an earlier request: the lowering that it may have voided
+        // goes again.
+        if (WmHasAbove() != aboveSeen_) ApplyStacking();
+      }
       break;
     case UnmapNotify:
       viewable_ = false;
       active_ = false;
+      StopWatchingFrame();
       break;
+    case ButtonPress: StopWatchingFrame(); break;  // the user's own raise is theirs
     case FocusIn:
+      Settling(SettleOnFocus);
       if (CountsForActivation(event.xfocus) && !active_) ActivateLater();
       break;
     case FocusOut:

@@ -18,11 +18,14 @@ class X11Toplevel : public FormPeer {
 
   void Restack(InsertAfter insertAfter) override;
   void SetSkipTaskbar(bool skip) override;
+  void Deiconify() override;
 
   // The window's X id; 0 while it has none.
   virtual Window Xid() const = 0;
   // An event of the window, before the toolkit sees it; true when it is ours alone.
   virtual bool OnXEvent(const XEvent& event);
+  // A window on the screen was restacked while the window manager settles this one.
+  void OnRestack();
   // Shows a form that was created visible, once the event loop runs.
   void ShowNow() { SetVisible(true); }
   // The window was destroyed by another client or left unusable by an X error.
@@ -32,10 +35,13 @@ class X11Toplevel : public FormPeer {
 
  protected:
   bool Usable() const { return !system_.Dead() && Xid() != 0; }
-  // _NET_WM_STATE as the program wants it; written as the property before each map.
+  // _NET_WM_STATE written as the property before each map: the taskbar state only. ABOVE is
+  // asked for once the window manager has taken the window, as some never remove an ABOVE
+  // they found on the window when they took it.
   std::vector<Atom> WantedStates() const;
   void WriteWantedStates();
-  // The states the window manager may have missed when the window was mapped by the toolkit.
+  // The taskbar state again, which the window manager may have missed when the window was
+  // mapped by the toolkit.
   void SendWantedStates();
   // WM_CLASS, _NET_WM_PID, the window type and the decorations of the form.
   void WriteIdentity();
@@ -56,12 +62,36 @@ class X11Toplevel : public FormPeer {
   void SetState(Atom state, bool on);
   void ActivateLater();
   static void OnActivationDue(void* data);
+  // The stacking asked for, applied again where the window manager may have undone it: ABOVE
+  // as it reads back from the window, then the lowering. Nothing before the window is taken.
+  void ApplyStacking();
+  // The window manager has dealt with the window again after a map: the stacking once more.
+  void Settling(unsigned event);
+  bool WmHasAbove() const;
+  // A window manager may restack a new window later without telling the window (one raises
+  // it a moment after its focus): the screen's restacks are watched for a short while after
+  // a map.
+  void WatchFrame();
+  void StopWatchingFrame();
+  static void OnSettled(void* data);
+  static void OnRestackingOver(void* data);
+  // A managed window of another program lies below its frame.
+  bool AnotherWindowBelow();
+  // The window's ancestor that is a child of the root: its frame, or the window itself.
+  Window TopLevelOf(Window window) const;
 
   bool skipTaskbar_;
-  bool above_ = false;
+  bool above_ = false;   // ABOVE wanted
+  bool bottom_ = false;  // the last stacking asked for sends the window to the bottom
   bool mapRequested_ = false;  // mapped by us and not withdrawn since
   bool viewable_ = false;      // the server says it is mapped
-  bool lowerOnMap_ = false;
+  bool taken_ = false;         // the window manager has mapped it since our map request
+  unsigned settled_ = 0;       // the events after a map at which the stacking was applied again
+  int aboveRequestsLeft_ = 0;  // a window manager that refuses ABOVE is not asked forever
+  bool aboveSeen_ = false;     // ABOVE as last read back
+  Window frame_ = 0;           // the window manager's frame, or the window: a root child
+  bool watching_ = false;      // restacks are watched while the window manager settles it
+  int lowersLeft_ = 0;         // lowerings after a restack of the frame, per map
   bool everActivated_ = false;
   bool active_ = false;
 };

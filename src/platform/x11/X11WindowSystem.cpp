@@ -151,6 +151,22 @@ void X11WindowSystem::Forget(X11Toplevel* peer) {
     else
       ++it;
   }
+  if (std::find(restackWatchers_.begin(), restackWatchers_.end(), peer) != restackWatchers_.end())
+    WatchRestacking(peer, false);
+}
+
+void X11WindowSystem::WatchRestacking(X11Toplevel* peer, bool on) {
+  bool watched = !restackWatchers_.empty();
+  restackWatchers_.erase(std::remove(restackWatchers_.begin(), restackWatchers_.end(), peer), restackWatchers_.end());
+  if (on) restackWatchers_.push_back(peer);
+  bool watching = !restackWatchers_.empty();
+  if (watching == watched || dead_) return;
+  // Only our own selection on the root changes, whatever else the toolkit asked of it.
+  Window root = RootWindow(display_, fl_screen);
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(display_, root, &attributes)) return;
+  long mask = attributes.your_event_mask;
+  XSelectInput(display_, root, watching ? (mask | SubstructureNotifyMask) : (mask & ~SubstructureNotifyMask));
 }
 
 void X11WindowSystem::RefreshWorkArea() { workArea_ = ReadWorkArea(display_, atoms_, screen_); }
@@ -303,12 +319,38 @@ void X11WindowSystem::EndSession() {
     Quit();
 }
 
+namespace {
+
+// An event of one of the root's children, reported on the root (SubstructureNotifyMask).
+bool IsRootSubstructureEvent(const XEvent& e) {
+  switch (e.type) {
+    case CreateNotify:
+    case DestroyNotify:
+    case UnmapNotify:
+    case MapNotify:
+    case ReparentNotify:
+    case GravityNotify:
+    case CirculateNotify: return true;
+    case ConfigureNotify: return e.xconfigure.window != e.xconfigure.event;
+    default: return false;
+  }
+}
+
+}  // namespace
+
 int X11WindowSystem::OnSystemEvent(void* event, void* data) {
   auto* self = static_cast<X11WindowSystem*>(data);
   const XEvent& e = *static_cast<const XEvent*>(event);
   if (self->dead_) return 0;
   Window root = RootWindow(self->display_, fl_screen);
   if (e.xany.window == root) {
+    if (IsRootSubstructureEvent(e)) {
+      // Selected only while a window of ours settles; the toolkit never asked for these.
+      std::vector<X11Toplevel*> watchers = self->restackWatchers_;
+      if (e.type == ConfigureNotify)
+        for (X11Toplevel* watcher : watchers) watcher->OnRestack();
+      return 1;
+    }
     if (e.type == PropertyNotify &&
         (e.xproperty.atom == self->atoms_.NetWorkarea || e.xproperty.atom == self->atoms_.NetCurrentDesktop)) {
       self->RefreshWorkArea();
