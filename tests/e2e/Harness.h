@@ -31,8 +31,6 @@ namespace known {
 inline constexpr const char* FluxboxMovesDialogFrameByItsBorder =
     "known: fluxbox places a dialog whose frame was moved after its extents arrived 1 px off, "
     "differently from run to run (issue 12)";
-inline constexpr const char* FluxboxUndoesEarlyLowering =
-    "known: fluxbox undoes a lowering requested within about 200 ms of the map (issue 12)";
 }  // namespace known
 
 // A rectangle in root (screen) coordinates.

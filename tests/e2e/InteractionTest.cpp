@@ -60,8 +60,6 @@ TEST_F(StripClock, BottomModePutsTheStripsBelowOtherWindowsWithTheSecondsLowest)
   auto process = Process::Launch("Lumatick3", config);
   auto strips = Strips(desktop, *process);
   ASSERT_EQ(strips.size(), 3u);
-  if (RunsUnder({"fluxbox"}))
-    GTEST_SKIP() << known::FluxboxUndoesEarlyLowering;
   auto belowWithTheSecondsLowest = [&] {
     auto order = desktop.StackingOrder();
     std::ptrdiff_t hours = Index(order, strips[0]), minutes = Index(order, strips[1]),

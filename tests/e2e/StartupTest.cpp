@@ -147,8 +147,6 @@ TEST(ClockWindowTest, TheFaceRepaintPutsTheClockBelowOtherWindows) {
   auto process = Process::Launch("Lumatick", config);
   std::optional<Window> clock = desktop.WaitForWindow(process->Pid(), "form1");
   ASSERT_TRUE(clock);
-  if (RunsUnder({"fluxbox"}))
-    GTEST_SKIP() << known::FluxboxUndoesEarlyLowering;
   // Every whole-face repaint (the first one on the first tick) sends the clock to the bottom.
   auto below = [&] {
     auto order = desktop.StackingOrder();
