@@ -11,17 +11,17 @@ namespace {
 
 Font StripFont() { return Font{"MS Sans Serif", 8, 11, core::clYellow, false}; }
 
-FormSpec StripSpec() {
-  FormSpec spec;
-  spec.Name = "Strip";
-  spec.ClientWidth = 136;
-  spec.ClientHeight = 17;
-  return spec;
+FormSpec StripWindow() {
+  FormSpec window;
+  window.Name = "Strip";
+  window.ClientWidth = 136;
+  window.ClientHeight = 17;
+  return window;
 }
 
 // A strip of the clock's size showing caption, shown and painted once.
 struct Strip {
-  explicit Strip(const std::string& caption) : form(system, StripSpec()) {
+  explicit Strip(const std::string& caption) : form(system, StripWindow()) {
     panel = &form.AddPanel("StripPanel");
     panel->SetBounds(0, 0, 136, 17);
     panel->SetColor(0x00400040);
