@@ -235,7 +235,14 @@ bool Desktop::Viewable(Window window) const {
 }
 
 bool Desktop::WaitManaged(Window window, Millis timeout) const {
-  return WaitUntil([&] { return !ReadLongs(window, "WM_STATE", AtomOf("WM_STATE")).empty(); }, timeout);
+  return WaitUntil([&] { return !ReadLongs(window, "WM_STATE", AtomOf("WM_STATE")).empty() && Viewable(window); },
+                   timeout);
+}
+
+std::optional<Window> Desktop::OpenOptions(pid_t pid, Window clock, const std::string& instance) const {
+  Box face = Geometry(clock);
+  Click(face.Left + 4, face.Top + 40, 3);
+  return WaitForWindow(pid, instance, 3000ms);
 }
 
 std::optional<Window> Desktop::WaitForWindow(pid_t pid, const std::string& instance, Millis timeout) const {

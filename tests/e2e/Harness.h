@@ -129,8 +129,11 @@ class Desktop {
   // The title: _NET_WM_NAME, else WM_NAME.
   std::string WindowName(Window window) const;
   bool Viewable(Window window) const;
-  // Waits until the window manager has taken the window (set WM_STATE on it).
+  // Waits until the window manager has taken the window (set WM_STATE on it) and it is mapped.
   bool WaitManaged(Window window, Millis timeout = 5000ms) const;
+  // A right click on the clock window's face, as a user opens the options window; that
+  // window of pid (its WM_CLASS instance) once it is viewable.
+  std::optional<Window> OpenOptions(pid_t pid, Window clock, const std::string& instance) const;
   // The window's client area in root coordinates.
   Box Geometry(Window window) const;
   // The window's bounding shape as rectangles of window coordinates; one full rectangle when

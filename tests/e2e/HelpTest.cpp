@@ -52,9 +52,7 @@ TEST(Help, WithoutAViewerTheProgramShowsAMessageAndReapsTheViewer) {
   auto clock = desktop.WaitForWindow(process->Pid(), "form1");
   ASSERT_TRUE(clock);
   std::this_thread::sleep_for(1200ms);
-  Box face = desktop.Geometry(*clock);
-  desktop.Click(face.Left + 4, face.Top + 40, 3);
-  auto optionsWindow = desktop.WaitForWindow(process->Pid(), "form3", 3000ms);
+  auto optionsWindow = desktop.OpenOptions(process->Pid(), *clock, "form3");
   ASSERT_TRUE(optionsWindow);
   std::this_thread::sleep_for(500ms);
   const std::size_t before = desktop.ClientWindows(process->Pid()).size();

@@ -48,9 +48,7 @@ class OptionsWindowTest : public ::testing::Test {
     ASSERT_TRUE(found);
     clock = *found;
     std::this_thread::sleep_for(1200ms);  // past the first tick's repaint
-    Box face = desktop.Geometry(clock);
-    desktop.Click(face.Left + 4, face.Top + 40, 3);
-    found = desktop.WaitForWindow(process->Pid(), instance, 3000ms);
+    found = desktop.OpenOptions(process->Pid(), clock, instance);
     ASSERT_TRUE(found);
     options = *found;
     std::this_thread::sleep_for(500ms);  // drawn and focused

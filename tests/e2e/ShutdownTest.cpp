@@ -282,9 +282,7 @@ TEST(ProgramFiles, NothingIsWrittenButTheSettingsFileAndItsLock) {
   // The options window, with the focus on its controls.
   std::optional<Window> clock = desktop.WaitForWindow(process->Pid(), "form1");
   ASSERT_TRUE(clock);
-  Box face = desktop.Geometry(*clock);
-  desktop.Click(face.Left + 4, face.Top + 40, 3);
-  std::optional<Window> optionsWindow = desktop.WaitForWindow(process->Pid(), "form3", 3000ms);
+  std::optional<Window> optionsWindow = desktop.OpenOptions(process->Pid(), *clock, "form3");
   ASSERT_TRUE(optionsWindow);
   Box optionsBox = desktop.Geometry(*optionsWindow);
   desktop.Click(optionsBox.Left + 100, optionsBox.Top + 232);  // into the picture path's edit box

@@ -55,20 +55,6 @@ bool IsBelow(const Desktop& desktop, Window lower, Window upper) {
   return a >= 0 && b >= 0 && a < b;
 }
 
-// The window manager has taken the window: it is mapped and has WM_STATE.
-bool Managed(const Desktop& desktop, Window window) {
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, remaining = 0;
-  unsigned char* data = nullptr;
-  Atom wmState = XInternAtom(desktop.X(), "WM_STATE", False);
-  bool has = XGetWindowProperty(desktop.X(), window, wmState, 0, 2, False, wmState, &type, &format, &count,
-                                &remaining, &data) == Success &&
-             type == wmState && count > 0;
-  if (data) XFree(data);
-  return has && desktop.Viewable(window);
-}
-
 std::vector<std::string> AtomList(const Desktop& desktop, Window window, const char* property) {
   Atom type = 0;
   int format = 0;
@@ -107,9 +93,8 @@ void ClickIn(const Desktop& desktop, Window window, int x, int y, int button = 1
 // The options window opened by a right click on the clock window, once it is taken.
 std::optional<Window> OpenOptions(const Desktop& desktop, const Process& process, Window clock,
                                   const std::string& instance) {
-  ClickIn(desktop, clock, 4, 40, 3);
-  std::optional<Window> options = desktop.WaitForWindow(process.Pid(), instance, 3000ms);
-  if (options) Desktop::WaitUntil([&] { return Managed(desktop, *options); });
+  std::optional<Window> options = desktop.OpenOptions(process.Pid(), clock, instance);
+  if (options) desktop.WaitManaged(*options);
   std::this_thread::sleep_for(300ms);  // drawn, as a hand on the mouse would wait to see it
   return options;
 }
@@ -128,7 +113,7 @@ TEST(TopMode, TheBcdClockStaysTopmostAfterItsStartAndAfterRedraw) {
   }
   // A window opened after the clock, over it: a topmost clock stays above it.
   OtherWindow other(desktop, Box{250, 100, 300, 200});
-  ASSERT_TRUE(Desktop::WaitUntil([&] { return Managed(desktop, other.Id()); }));
+  ASSERT_TRUE(desktop.WaitManaged(other.Id()));
   std::this_thread::sleep_for(3000ms);  // "still topmost 3 s after start": past the first tick's repaint
   EXPECT_TRUE(desktop.HasWmState(*clock, "_NET_WM_STATE_ABOVE"));
   EXPECT_TRUE(IsBelow(desktop, other.Id(), *clock));
@@ -168,7 +153,7 @@ TEST(NoneMode, ChosenAfterTopTheStripsLeaveTheTopmostState) {
   })) << "a strip kept _NET_WM_STATE_ABOVE";
   // No longer topmost: a window opened now covers them.
   OtherWindow other(desktop, Box{0, 0, 600, 500});
-  ASSERT_TRUE(Desktop::WaitUntil([&] { return Managed(desktop, other.Id()); }));
+  ASSERT_TRUE(desktop.WaitManaged(other.Id()));
   EXPECT_TRUE(Desktop::WaitUntil([&] {
     return std::all_of(strips.begin(), strips.end(), [&](Window strip) { return IsBelow(desktop, strip, other.Id()); });
   }));
@@ -183,13 +168,13 @@ TEST(BottomMode, TheClocksStayBelowAWindowOpenedBeforeThem) {
     Desktop desktop;
     ConfigHome config;
     OtherWindow other(desktop, Box{0, 0, 700, 500});
-    ASSERT_TRUE(Desktop::WaitUntil([&] { return Managed(desktop, other.Id()); }));
+    ASSERT_TRUE(desktop.WaitManaged(other.Id()));
     config.WriteStore(program, Store(program, "\"OnTop\"=\"2\"\n"));
     auto process = Process::Launch(program, config);
     std::size_t count = std::string(program) == "Lumatick3" ? 3 : 1;
     auto windows = desktop.WaitForWindows(process->Pid(), count);
     ASSERT_EQ(windows.size(), count);
-    for (Window window : windows) ASSERT_TRUE(Desktop::WaitUntil([&] { return Managed(desktop, window); }));
+    for (Window window : windows) ASSERT_TRUE(desktop.WaitManaged(window));
     // The window manager's own restacking of a new window comes within this time.
     std::this_thread::sleep_for(2000ms);
     for (Window window : windows) {

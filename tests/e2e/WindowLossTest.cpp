@@ -51,9 +51,7 @@ TEST(WindowLoss, RequestsOnADestroyedDialogAreRefusedAndTheProgramGoesOnAndSaves
   std::optional<Window> clock = desktop.WaitForWindow(process->Pid(), "form1");
   ASSERT_TRUE(clock);
   std::this_thread::sleep_for(1200ms);
-  Box face = desktop.Geometry(*clock);
-  desktop.Click(face.Left + 4, face.Top + 40, 3);
-  std::optional<Window> options = desktop.WaitForWindow(process->Pid(), "form3", 3000ms);
+  std::optional<Window> options = desktop.OpenOptions(process->Pid(), *clock, "form3");
   ASSERT_TRUE(options);
   std::this_thread::sleep_for(300ms);
   // The program still holds the window: its next requests on it fail with BadWindow.
@@ -61,8 +59,7 @@ TEST(WindowLoss, RequestsOnADestroyedDialogAreRefusedAndTheProgramGoesOnAndSaves
   std::this_thread::sleep_for(500ms);
   EXPECT_FALSE(process->WaitExit(0ms)) << "the program ended";
   // It still answers: the right button opens the options window again, a new one.
-  desktop.Click(face.Left + 4, face.Top + 40, 3);
-  std::optional<Window> again = desktop.WaitForWindow(process->Pid(), "form3", 3000ms);
+  std::optional<Window> again = desktop.OpenOptions(process->Pid(), *clock, "form3");
   ASSERT_TRUE(again);
   EXPECT_NE(*again, *options);
   EXPECT_TRUE(desktop.Viewable(*clock));
