@@ -31,8 +31,15 @@ void AppendUnit(std::string& out, std::uint32_t unit) {
   out += static_cast<char>(unit >> 8);
 }
 
-// The code point at text[at], advancing at past it; a malformed sequence gives U+FFFD and
-// advances one byte.
+// Windows-1252 bytes 0x80 to 0x9F; the others are the code point of the same value.
+constexpr std::uint16_t High1252[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+}  // namespace
+
 std::uint32_t NextCodePoint(std::string_view text, std::size_t& at) {
   const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(text[i])); };
   const std::uint32_t lead = byte(at);
@@ -69,15 +76,6 @@ std::uint32_t NextCodePoint(std::string_view text, std::size_t& at) {
   at += length;
   return code;
 }
-
-// Windows-1252 bytes 0x80 to 0x9F; the others are the code point of the same value.
-constexpr std::uint16_t High1252[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-}  // namespace
 
 bool IsUtf8(std::string_view bytes) {
   for (std::size_t at = 0; at < bytes.size();) {

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -7,6 +9,9 @@ namespace core {
 // The character encodings that settings files come in. Every function takes any bytes: what
 // cannot be decoded becomes U+FFFD, so a text always results.
 
+// The code point of the UTF-8 sequence at text[at], advancing at past it; a malformed
+// sequence gives U+FFFD and advances one byte.
+std::uint32_t NextCodePoint(std::string_view text, std::size_t& at);
 // Well-formed UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
 bool IsUtf8(std::string_view bytes);
 // UTF-16LE to UTF-8; an odd last byte is dropped and a lone surrogate becomes U+FFFD.

@@ -11,6 +11,8 @@
 #include <strings.h>
 #include <vector>
 
+#include "core/TextEncoding.h"
+
 namespace platform {
 
 namespace {
@@ -182,30 +184,6 @@ class FontLibrary {
   std::vector<OpenFile> files_;
 };
 
-// Decodes one UTF-8 sequence at text[at], advancing at; malformed input gives U+FFFD.
-char32_t NextCodePoint(const std::string& text, std::size_t& at) {
-  const auto lead = static_cast<unsigned char>(text[at++]);
-  if (lead < 0x80) return lead;
-  int extra = 0;
-  char32_t code = 0;
-  char32_t least = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    extra = 1, code = lead & 0x1F, least = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2, code = lead & 0x0F, least = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3, code = lead & 0x07, least = 0x10000;
-  } else {
-    return 0xFFFD;
-  }
-  for (int i = 0; i < extra; ++i) {
-    if (at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) return 0xFFFD;
-    code = (code << 6) | (static_cast<unsigned char>(text[at++]) & 0x3F);
-  }
-  if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0xFFFD;
-  return code;
-}
-
 std::int64_t Advance(FT_Face face) { return (face->glyph->advance.x + 32) >> 6; }
 
 unsigned CoverageAt(const FT_Bitmap& glyph, unsigned row, unsigned column) {
@@ -254,7 +232,7 @@ const Glyph& GlyphOf(LoadedFace& face, char32_t code) {
 std::int64_t WidthOf(LoadedFace& face, const std::string& text) {
   std::int64_t width = 0;
   for (std::size_t at = 0; at < text.size();) {
-    const Glyph& glyph = GlyphOf(face, NextCodePoint(text, at));
+    const Glyph& glyph = GlyphOf(face, static_cast<char32_t>(core::NextCodePoint(text, at)));
     if (glyph.Loaded) width += glyph.Advance;
   }
   return width;
@@ -337,7 +315,7 @@ Rect RenderText(Bitmap& bitmap, int x, int y, const Font& font, std::uint32_t rg
   std::int64_t pen = x;
   const std::int64_t baseline = static_cast<std::int64_t>(y) + face->Ascent;
   for (std::size_t at = 0; at < text.size();) {
-    const Glyph& glyph = GlyphOf(*face, NextCodePoint(text, at));
+    const Glyph& glyph = GlyphOf(*face, static_cast<char32_t>(core::NextCodePoint(text, at)));
     if (!glyph.Loaded) continue;
     written = Union(written, DrawGlyph(bitmap, glyph, pen + glyph.Left, baseline - glyph.Top, rgb));
     pen += glyph.Advance;

@@ -2,18 +2,17 @@
 
 #include <algorithm>
 
+#include "core/TextEncoding.h"
+
 namespace platform {
 
 namespace {
 
-// The length of the UTF-8 sequence that starts at text[at]; a stray byte counts as one.
+// The length of the UTF-8 sequence that starts at text[at]; a malformed one counts as a byte.
 std::size_t CharacterLength(std::string_view text, std::size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  std::size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-  length = std::min(length, text.size() - at);
-  for (std::size_t i = 1; i < length; ++i)
-    if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) return i;
-  return length;
+  std::size_t next = at;
+  core::NextCodePoint(text, next);
+  return next - at;
 }
 
 // The longest start of word (at least one character) that fits maxWidth, cut after a '/' when
