@@ -125,6 +125,7 @@ Target LinkTarget(const std::string& file) {
   try {
     if (ReadWhole(target.Path, content, info, true) != FileState::Read) refuse("to " + target.Path + ", which is not a settings file");
     target.Document = ParseRegText(content);
+    if (target.Document.Text.size() > MaxTextSize) refuse("to " + target.Path + ", which is too large to be a settings file");
   } catch (const StoreError&) {
     refuse("to " + target.Path + ", which is not a settings file");
   } catch (const RegParseError&) {
@@ -152,6 +153,10 @@ Target TargetOf(const Place& place) {
         break;
       case FileState::Read:
         target.Document = ParseRegText(content);
+        if (target.Document.Text.size() > MaxTextSize) {
+          target.Document = RegDocument{};
+          target.BrokenReason = "it is too large to be a settings file";
+        }
         break;
     }
   } catch (const RegParseError& error) {
@@ -198,6 +203,9 @@ StoreValues FileStore::ReadValues(const std::string& key) {
     throw UnreadableStoreError("The settings file " + place.File + " cannot be read: " + error.what());
   }
   content = std::string();
+  if (document.Text.size() > MaxTextSize) {
+    throw UnreadableStoreError("The settings file " + place.File + " is too large to be a settings file");
+  }
   if (document.SkippedCount > 0) values.AddNote(SkippedNote(place.File, document));
   for (const auto& [name, line] : ValuesOf(document, place.Section)) {
     if (line->Type == RegType::Other) {
@@ -220,9 +228,7 @@ void FileStore::WriteSettings(const std::string& key, const std::vector<std::pai
   if (::stat(place.Folder.c_str(), &folderInfo) != 0) ThrowSystem("Cannot create the settings folder ", place.Folder);
 
   // Opened for reading only: flock needs no more, and a lock another user made still opens.
-  const std::string lockPath = place.File + ".lock";
-  const Descriptor lock(::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-  if (lock.Get() < 0) ThrowSystem("Cannot lock the settings file ", place.File);
+  const Descriptor lock(OpenPlainFile(place.File + ".lock", O_RDONLY | O_CREAT, 0600, "lock file"));
   GiveOwner(lock.Get(), folderInfo.st_uid, folderInfo.st_gid);
   while (::flock(lock.Get(), LOCK_EX) != 0) {
     if (errno != EINTR) ThrowSystem("Cannot lock the settings file ", place.File);
@@ -232,6 +238,10 @@ void FileStore::WriteSettings(const std::string& key, const std::vector<std::pai
   Target target = TargetOf(place);
   SetRegTexts(target.Document, place.Section, values);
   const std::string text = WriteRegText(target.Document);
+  if (text.size() > MaxFileSize || DecodeRegBytes(text).size() > MaxTextSize) {
+    throw StoreError("The settings file " + target.Path +
+                     " would grow larger than a settings file may be; it was left as it is and the settings were not written");
+  }
 
   // Beside the file itself a fixed name, cleared under the lock when a killed writer left it;
   // beside a link's target, in a folder that is not ours, a name of its own.
@@ -247,13 +257,22 @@ void FileStore::WriteSettings(const std::string& key, const std::vector<std::pai
   if (besideLink) {
     fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   } else {
-    if (::unlink(temporary.c_str()) != 0 && errno != ENOENT) fail(errno);
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // What a killed writer left is a plain file; anything else there is not ours to remove.
+    try {
+      if (PlainFileOrNothing(temporary, "temporary file") && ::unlink(temporary.c_str()) != 0 && errno != ENOENT) {
+        ThrowSystem("Cannot remove the temporary file ", temporary);
+      }
+    } catch (const StoreError& error) {
+      throw StoreError("Cannot write the settings file " + target.Path + ": " + error.what());
+    }
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
   }
   if (fd < 0) {
     const int error = errno;
+    const std::string name = temporary;
     temporary.clear();
-    fail(error);
+    throw StoreError("Cannot write the settings file " + target.Path + ": cannot create the temporary file " + name +
+                     ": " + ErrnoText(error));
   }
   Descriptor out(fd);
   // The replaced file keeps its owner, group and mode; a new one is private, and its folder's.

@@ -17,6 +17,10 @@ namespace core {
 // settings file, and otherwise left alone with a StoreError. A file that is no settings file at
 // all is never lost: the write keeps it as "Lumatick.reg.broken-YYYYMMDD-HHMMSS" once the new file
 // is in place and throws StoreError naming it; reading it throws UnreadableStoreError.
+// Anything but a plain file at the lock's or the temporary file's name (a FIFO, a device, a
+// directory, a link) is refused at once, without opening it, with a StoreError naming it. The
+// size limit is on the text as read, and a write that would pass it is refused: every file the
+// store writes is one it reads again.
 class FileStore final : public Store {
  public:
   // configHome: $XDG_CONFIG_HOME, else ~/.config.

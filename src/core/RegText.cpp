@@ -198,6 +198,8 @@ class Parser {
       }
       if (c == '\\' && at + 1 < line.size()) {
         const char escaped = line[at + 1];
+        // The registry editor refuses a zero written into a text.
+        if (escaped == '0') throw Skip{"a '\\0' inside a quoted text"};
         if (escaped == '\\' || escaped == '"' || escaped == 'n' || escaped == 'r') {
           out += escaped == 'n' ? '\n' : escaped == 'r' ? '\r' : escaped;
           ++at;
@@ -259,19 +261,30 @@ class Parser {
         if (!comment.empty()) parsed.Trailing = std::string(list.substr(end));
         return joined;
       }
-      joined += Trim(content.substr(0, content.size() - 1));
+      const std::string_view before = Trim(content.substr(0, content.size() - 1));
+      // Only a '\' right after a comma continues the list. Any other ends the value there, and
+      // the next line is read as a line of its own, as the registry editor imports it.
+      if (!before.ends_with(',')) throw Skip{"a '\\' without a comma before it ends the hexadecimal data"};
+      joined += before;
       if (!comment.empty()) parsed.InnerComments.emplace_back(comment);
-      // Blank and comment lines inside the continuation are passed over, as on import.
+      // Blank and ';' lines inside the continuation are passed over, as on import; a '#' line
+      // ends the value, and is then read as the comment it is.
       for (;;) {
         if (lines_.AtEnd()) {
           // Written anew without the '\', so that lines added after it are not taken into it.
           rewrite_ = open_ = true;
           return joined;
         }
-        last_ = lines_.Take();
-        const std::string_view following = Trim(last_);
+        const LineCursor beforeLine = lines_;
+        const std::string_view taken = lines_.Take();
+        const std::string_view following = Trim(taken);
+        if (!following.empty() && following.front() == '#') {
+          lines_ = beforeLine;
+          throw Skip{"a '#' comment inside the hexadecimal data ends it"};
+        }
+        last_ = taken;
         if (following.empty()) continue;
-        if (IsCommentStart(following.front())) {
+        if (following.front() == ';') {
           parsed.InnerComments.emplace_back(following);
           continue;
         }
@@ -365,23 +378,31 @@ class Parser {
 
 }  // namespace
 
-RegDocument ParseRegText(std::string_view bytes) {
-  RegDocument document;
+std::string DecodeRegBytes(std::string_view bytes, RegEncoding* encoding) {
+  RegEncoding found = RegEncoding::Utf8;
+  std::string text;
   if (bytes.starts_with("\xFF\xFE")) {
-    document.Encoding = RegEncoding::Utf16Le;
-    document.Text = Utf16LeToUtf8(bytes.substr(2));
+    found = RegEncoding::Utf16Le;
+    text = Utf16LeToUtf8(bytes.substr(2));
   } else {
     if (bytes.starts_with("\xEF\xBB\xBF")) {
-      document.Encoding = RegEncoding::Utf8WithBom;
+      found = RegEncoding::Utf8WithBom;
       bytes.remove_prefix(3);
     }
     if (IsUtf8(bytes)) {
-      document.Text = bytes;
+      text = bytes;
     } else {
-      document.Encoding = RegEncoding::Windows1252;
-      document.Text = Windows1252ToUtf8(bytes);
+      found = RegEncoding::Windows1252;
+      text = Windows1252ToUtf8(bytes);
     }
   }
+  if (encoding != nullptr) *encoding = found;
+  return text;
+}
+
+RegDocument ParseRegText(std::string_view bytes) {
+  RegDocument document;
+  document.Text = DecodeRegBytes(bytes, &document.Encoding);
   const std::string& text = document.Text;
   if (const std::size_t zero = text.find('\0'); zero != std::string::npos) {
     int line = 1;

@@ -99,6 +99,8 @@ struct RegDocument {
 // for what is not such a file at all: a zero byte, or no header. A text of only white space is an
 // empty document.
 RegDocument ParseRegText(std::string_view bytes);
+// The text of a file's bytes as ParseRegText reads it (UTF-8), and the encoding it came in.
+std::string DecodeRegBytes(std::string_view bytes, RegEncoding* encoding = nullptr);
 // In the document's header, encoding and line ends; lines kept from the file as they were.
 std::string WriteRegText(const RegDocument& document);
 // The lines of the file that line stands for, without their line ends; none when it has no raw.

@@ -50,6 +50,55 @@ FileState ReadWhole(const std::string& path, std::string& content, struct stat& 
   }
 }
 
+namespace {
+
+const char* KindText(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISLNK(mode)) return "a link";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a plain file";
+}
+
+[[noreturn]] void RefuseKind(const std::string& path, const std::string& role, mode_t mode) {
+  throw StoreError("The " + role + " " + path + " is " + KindText(mode) +
+                   ", not a plain file; it was left as it is and the settings were not written");
+}
+
+}  // namespace
+
+bool PlainFileOrNothing(const std::string& path, const std::string& role) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) {
+    const int error = errno;
+    if (error == ENOENT) return false;
+    throw StoreError("Cannot use the " + role + " " + path + ": " + ErrnoText(error));
+  }
+  if (!S_ISREG(info.st_mode)) RefuseKind(path, role, info.st_mode);
+  return true;
+}
+
+int OpenPlainFile(const std::string& path, int flags, mode_t mode, const std::string& role) {
+  PlainFileOrNothing(path, role);
+  // Checked again on what was opened: something may have taken the name in between.
+  const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
+  if (fd < 0) {
+    const int error = errno;
+    struct stat info {};
+    if (error == ELOOP && ::lstat(path.c_str(), &info) == 0) RefuseKind(path, role, info.st_mode);
+    throw StoreError("Cannot open the " + role + " " + path + ": " + ErrnoText(error));
+  }
+  Descriptor opened(fd);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    const int error = errno;
+    throw StoreError("Cannot open the " + role + " " + path + ": " + ErrnoText(error));
+  }
+  if (!S_ISREG(info.st_mode)) RefuseKind(path, role, info.st_mode);
+  return opened.Release();
+}
+
 void MakeFolders(const std::string& folder) {
   const auto fail = [&](const std::string& part, int error) {
     throw StoreError("Cannot create the settings folder " + part + ": " + ErrnoText(error));

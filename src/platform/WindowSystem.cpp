@@ -7,6 +7,29 @@
 
 namespace platform {
 
+void WindowSystem::ShowMessage(const std::string& text) {
+  if (holdingMessages_)
+    heldMessages_.emplace_back(BoxKind::Message, text);
+  else
+    ShowBox(BoxKind::Message, text);
+}
+
+void WindowSystem::ShowError(const std::string& text) {
+  if (holdingMessages_)
+    heldMessages_.emplace_back(BoxKind::Error, text);
+  else
+    ShowBox(BoxKind::Error, text);
+}
+
+void WindowSystem::HoldMessages() { holdingMessages_ = true; }
+
+void WindowSystem::ShowHeldMessages() {
+  holdingMessages_ = false;
+  std::vector<std::pair<BoxKind, std::string>> held;
+  held.swap(heldMessages_);
+  for (const auto& [kind, text] : held) ShowBox(kind, text);
+}
+
 void WindowSystem::Guarded(const std::function<void()>& handler) {
   if (!handler) return;
   try {

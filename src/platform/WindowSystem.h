@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/Clock.h"
 #include "platform/Bitmap.h"
@@ -76,9 +78,14 @@ class WindowSystem {
   virtual void Sync() = 0;
 
   // A plain message box with an OK button. It runs a nested loop in which timers keep firing.
-  virtual void ShowMessage(const std::string& text) = 0;
+  void ShowMessage(const std::string& text);
   // The standard error box for an error that ended a handler.
-  virtual void ShowError(const std::string& text) = 0;
+  void ShowError(const std::string& text);
+  // While the windows are being made, no box may run a nested loop (its events and timers would
+  // reach windows not made yet): from HoldMessages on, the boxes wait, and ShowHeldMessages,
+  // once the windows are finished and shown, shows them in order and holds no more.
+  void HoldMessages();
+  void ShowHeldMessages();
 
   // Runs the event loop until Quit().
   virtual void Run() = 0;
@@ -108,6 +115,15 @@ class WindowSystem {
   // Runs a handler inside the error boundary: an exception ends the handler and is shown in
   // the standard error box; the program goes on.
   void Guarded(const std::function<void()>& handler);
+
+ protected:
+  enum class BoxKind { Message, Error };
+  // The backend's box: shown, and answered or closed, before it returns.
+  virtual void ShowBox(BoxKind kind, const std::string& text) = 0;
+
+ private:
+  bool holdingMessages_ = false;
+  std::vector<std::pair<BoxKind, std::string>> heldMessages_;
 };
 
 }  // namespace platform

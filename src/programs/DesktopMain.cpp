@@ -34,8 +34,10 @@ int DesktopMain(const shell::ProgramTable& table, int argc, char** argv) {
   system->OnSessionEnd = [&] { system->Quit(); };
   // The display is gone: save what the windows held and end at once. A failed save, also one
   // whose box was open, keeps its status.
+  // Before the program exists nothing can be saved: that is no success.
   system->OnConnectionLost = [&] {
-    if (!ended) ended = running ? running->Finish() : Saved;
+    if (!ended) ended = running ? running->Finish() : NotSaved;
+    system->ShowHeldMessages();  // to standard error: no display is left to show them
     _exit(*ended == Saved ? DisplayLost : *ended);
   };
   Program program(table, *system, store);

@@ -7,6 +7,9 @@ namespace programs {
 
 Program::Program(const shell::ProgramTable& table, platform::WindowSystem& system, core::Store& store)
     : system_(system) {
+  // No box of the start-up opens before the windows are finished (Start): its nested loop would
+  // run their events and timers while they are being made.
+  system_.HoldMessages();
   const dialogs::OptionsLayout& layout = OptionsLayoutFor(table);
   clock_ = shell::MakeClock(table, system, store);
   options_ = std::make_unique<dialogs::OptionsDialog>(*clock_, system, layout);
@@ -24,6 +27,8 @@ Program::~Program() { Finish(); }
 void Program::Start() {
   clock_->PrepareFirstFrame();
   clock_->ClockForm().Show();
+  // The boxes of the start-up, in front of the finished face at its place, size and shape.
+  system_.ShowHeldMessages();
 }
 
 int Program::Finish() {

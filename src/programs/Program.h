@@ -20,7 +20,8 @@ class Program {
   dialogs::OptionsDialog& Options() { return *options_; }
   dialogs::PictureDialog* Picture() { return picture_.get(); }
 
-  // What the message loop does as it starts: shows the main window.
+  // What the message loop does as it starts: shows the main window, then the boxes of the
+  // start-up (the store's, the display's), which wait until then.
   void Start();
   // Destroys the windows in the reverse order of their creation; the clock window saves the
   // settings. Runs once; the exit status is 0 when the settings were saved, else 1, also for a

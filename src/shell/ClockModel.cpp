@@ -47,10 +47,6 @@ void ClockModel::AttachFace(platform::Image& image) {
   faceImage_ = &image;
   face_ = std::make_unique<face::Face>(table_.Face, settings_, system_,
                                        std::vector<face::FaceWindow>{{clockForm_.get(), faceImage_}});
-  // Both fire at the wall-clock second, the only time the lamps or the dots can change, and
-  // share that wake-up.
-  tickTimer_ = std::make_unique<platform::Timer>(system_, [this] { Tick(); });
-  if (table_.Face.HasColonDots) colonTimer_ = std::make_unique<platform::Timer>(system_, [this] { ColonTimerFired(); });
   face_->SetPictureArrived([this](const std::function<bool()>& put) { PictureArrived(put); });
   clockForm_->OnActivate = [this] { Activated(); };
   separator_ = core::RegionalTimeSeparator();
@@ -98,14 +94,21 @@ void ClockModel::PlaceClockWindow() {
 }
 
 void ClockModel::StartTicking() {
+  // The timers are made here, at the end of the set-up, once every window of the clock exists:
+  // before it there is no timer that could fire into a window not made yet. Both fire at the
+  // wall-clock second, the only time the lamps or the dots can change, and share that wake-up.
+  if (!tickTimer_) {
+    tickTimer_ = std::make_unique<platform::Timer>(system_, [this] { Tick(); });
+    if (table_.Face.HasColonDots) colonTimer_ = std::make_unique<platform::Timer>(system_, [this] { ColonTimerFired(); });
+  }
   repaintDue_ = true;
   tickTimer_->SetEnabled(true);
   TickAtOnce();
 }
 
 void ClockModel::TickAtOnce() {
-  // A tick lights its own lamps after its repaint.
-  if (!ticking_) tickTimer_->FireSoon();
+  // A tick lights its own lamps after its repaint; before the set-up there is no tick yet.
+  if (!ticking_ && tickTimer_) tickTimer_->FireSoon();
 }
 
 void ClockModel::Tick() {
@@ -209,6 +212,7 @@ void ClockModel::ApplyStackingMode() {
 }
 
 void ClockModel::Redraw(bool repaint) {
+  if (!tickTimer_) return;  // nothing is shown before the set-up
   tickTimer_->SetEnabled(false);
   {
     struct EnableAgain {
@@ -265,7 +269,7 @@ bool ClockModel::Shutdown() {
   if (saved_) return *saved_;
   if (!shutDown_) {
     shutDown_ = true;
-    tickTimer_->SetEnabled(false);
+    if (tickTimer_) tickTimer_->SetEnabled(false);
     if (colonTimer_) colonTimer_->SetEnabled(false);
     RecordPlaces();
   }

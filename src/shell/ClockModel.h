@@ -36,6 +36,7 @@ class ClockModel {
   platform::Form& ClockForm() { return *clockForm_; }
   platform::Image& FaceImage() { return *faceImage_; }
   const face::Face& Face() const { return *face_; }
+  // The tick, made once every window of the clock exists (the set-up's end).
   platform::Timer& TickTimer() { return *tickTimer_; }
 
   // Lamp state, column by column (index column * MatrixRows + row): 0 dark, else lit.
@@ -104,8 +105,7 @@ class ClockModel {
  protected:
   ClockModel(const ProgramTable& table, platform::WindowSystem& system, core::Store& store);
 
-  // The face's windows: the clock window and its image first; creates the face painter, the
-  // timers (running from the window's creation, before the stored settings are read) and
+  // The face's windows: the clock window and its image first; creates the face painter and
   // binds the activation.
   void AttachFace(platform::Image& image);
   void AddFaceWindow(const face::FaceWindow& window);
@@ -115,7 +115,8 @@ class ClockModel {
   void ReadStoredSettings();
   // The clock window at the place of the stored Top and Left texts.
   void PlaceClockWindow();
-  // The whole-face repaint left for the first tick, which runs at once.
+  // The end of the set-up, once every window of the clock exists: makes and starts the tick and
+  // colon timers, and leaves the whole-face repaint for the first tick, which runs at once.
   void StartTicking();
 
   core::Settings& MutableSettings() { return settings_; }

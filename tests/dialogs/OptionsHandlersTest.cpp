@@ -358,6 +358,7 @@ TEST(OptionsHelp, OpensTheProgramsPageAtItsContents) {
 TEST(OptionsHelp, APageThatCannotBeOpenedIsReported) {
   TempConfig config;
   RunningProgram run(programs::Lumatick2Table, config);
+  run.program->Start();  // a box waits until the windows are finished and shown
   run.program->Options().SetHelpOpener([](const std::string&, const std::string&) { return false; });
   OptionsWidget<platform::Button>(*run.program, "HelpButton").Click();
   ASSERT_EQ(run.system.Messages().size(), 1u);

@@ -14,7 +14,7 @@ namespace e2e {
 namespace {
 
 TEST(ConnectionLost, TheProgramSavesItsSettingsAndEnds) {
-  for (const char* program : {"Lumatick", "Lumatick3"}) {
+  for (const char* program : {"Lumatick", "Lumatick2", "Lumatick3"}) {
     SCOPED_TRACE(program);
     PrivateServer server;
     ASSERT_TRUE(server.WaitReady());

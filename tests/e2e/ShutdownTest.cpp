@@ -109,17 +109,20 @@ class ShutdownTest : public ::testing::Test {
 // A line the registry editor skips: reported in the start-up box, kept in the file.
 const std::string SkippedLine = "\"X\"=Asdf\r\n";
 
+const char* const AllPrograms[] = {"Lumatick", "Lumatick2", "Lumatick3"};
+
 TEST_F(ShutdownTest, ASignalDuringTheStartUpStoreErrorBoxClosesItAndSaves) {
+  for (const char* program : AllPrograms)
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-    SCOPED_TRACE(signal);
+    SCOPED_TRACE(std::string(program) + " " + std::to_string(signal));
     ConfigHome home;
-    home.WriteStore("Lumatick", StoreWith("Lumatick", "\"LEDSize\"=\"20\"\r\n" + SkippedLine));
+    home.WriteStore(program, StoreWith(program, "\"LEDSize\"=\"20\"\r\n" + SkippedLine));
     LaunchOptions options = WithErrorFile();
-    auto process = Process::Launch("Lumatick", home, options);
-    ASSERT_TRUE(WaitForMessageBox(desktop, *process, "Lumatick"));
+    auto process = Process::Launch(program, home, options);
+    ASSERT_TRUE(WaitForMessageBox(desktop, *process, program));
     process->Signal(signal);
     EXPECT_EQ(process->WaitExit(), 0);
-    std::optional<std::string> store = home.ReadStore("Lumatick");
+    std::optional<std::string> store = home.ReadStore(program);
     ASSERT_TRUE(store);
     EXPECT_NE(store->find("\"LEDSize\"=\"20\""), std::string::npos) << *store;
     EXPECT_NE(store->find(SkippedLine), std::string::npos) << "the skipped line is kept\n" << *store;
@@ -130,18 +133,24 @@ TEST_F(ShutdownTest, ASignalDuringTheStartUpStoreErrorBoxClosesItAndSaves) {
 }
 
 TEST_F(ShutdownTest, ACloseRequestDuringTheStartUpStoreErrorBoxEndsTheProgramAndSaves) {
-  config.WriteStore("Lumatick", StoreWith("Lumatick", "\"LEDSize\"=\"20\"\r\n" + SkippedLine));
-  auto process = Process::Launch("Lumatick", config, WithErrorFile());
-  ASSERT_TRUE(WaitForMessageBox(desktop, *process, "Lumatick"));
-  std::optional<Window> clock = desktop.WaitForWindow(process->Pid(), "form1");
-  ASSERT_TRUE(clock);
-  desktop.Close(*clock);
-  EXPECT_EQ(process->WaitExit(), 0);
-  std::optional<std::string> store = config.ReadStore("Lumatick");
-  ASSERT_TRUE(store);
-  EXPECT_NE(store->find("\"LEDSize\"=\"20\""), std::string::npos) << *store;
-  EXPECT_NE(store->find(SkippedLine), std::string::npos) << *store;
-  EXPECT_NE(store->find("\"Left\"=\"280\""), std::string::npos) << *store;
+  for (const char* program : AllPrograms) {
+    SCOPED_TRACE(program);
+    ConfigHome home;
+    home.WriteStore(program, StoreWith(program, "\"LEDSize\"=\"20\"\r\n" + SkippedLine));
+    auto process = Process::Launch(program, home, WithErrorFile());
+    ASSERT_TRUE(WaitForMessageBox(desktop, *process, program));
+    std::optional<Window> clock = desktop.WaitForWindow(process->Pid(), "form1");
+    ASSERT_TRUE(clock);
+    desktop.Close(*clock);
+    EXPECT_EQ(process->WaitExit(), 0);
+    std::optional<std::string> store = home.ReadStore(program);
+    ASSERT_TRUE(store);
+    EXPECT_NE(store->find("\"LEDSize\"=\"20\""), std::string::npos) << *store;
+    EXPECT_NE(store->find(SkippedLine), std::string::npos) << *store;
+    EXPECT_NE(store->find(std::string(program) == "Lumatick3" ? "\"Left\"=\"20\"" : "\"Left\"=\"280\""),
+              std::string::npos)
+        << *store;
+  }
 }
 
 TEST_F(ShutdownTest, ASignalDuringAPictureMessageClosesItShowsNoOtherAndSaves) {
@@ -173,39 +182,50 @@ TEST_F(ShutdownTest, ASignalDuringAPictureMessageClosesItShowsNoOtherAndSaves) {
 }
 
 TEST_F(ShutdownTest, ASignalDuringTheBoxOfAFailedSaveEndsTheProgramWithStatus1) {
-  FullDisk disk(config, "Lumatick2");
-  if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs: " << disk.WhyNot();
-  const std::string before = disk.StoreBefore();
-  auto process = Process::Launch("Lumatick2", config, WithErrorFile());
-  std::optional<Window> clock = desktop.WaitForWindow(process->Pid(), "form1");
-  ASSERT_TRUE(clock);
-  // Closing the clock is the user's end: the save fails and its box waits for an answer.
-  desktop.Close(*clock);
-  ASSERT_TRUE(WaitForMessageBox(desktop, *process, "Lumatick2"));
-  EXPECT_FALSE(process->WaitExit(300ms)) << "the box of the failed save waits for its answer";
-  process->Signal(SIGTERM);
-  EXPECT_EQ(process->WaitExit(), 1);
-  EXPECT_EQ(config.ReadStore("Lumatick2"), before) << "the old file is whole";
-  EXPECT_EQ(Names(config.Path() + "/Kestrune"), (std::set<std::string>{"Lumatick2.reg", "Lumatick2.reg.lock"}));
-  EXPECT_NE(Errors().find("No space left on device"), std::string::npos) << Errors();
+  for (const char* program : AllPrograms) {
+    SCOPED_TRACE(program);
+    ConfigHome home;
+    FullDisk disk(home, program);
+    if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs: " << disk.WhyNot();
+    const std::string before = disk.StoreBefore();
+    auto process = Process::Launch(program, home, WithErrorFile());
+    std::optional<Window> clock = desktop.WaitForWindow(process->Pid(), "form1");
+    ASSERT_TRUE(clock);
+    // Closing the clock is the user's end: the save fails and its box waits for an answer.
+    desktop.Close(*clock);
+    ASSERT_TRUE(WaitForMessageBox(desktop, *process, program));
+    EXPECT_FALSE(process->WaitExit(300ms)) << "the box of the failed save waits for its answer";
+    process->Signal(SIGTERM);
+    EXPECT_EQ(process->WaitExit(), 1);
+    EXPECT_EQ(home.ReadStore(program), before) << "the old file is whole";
+    EXPECT_EQ(Names(home.Path() + "/Kestrune"),
+              (std::set<std::string>{std::string(program) + ".reg", std::string(program) + ".reg.lock"}));
+    EXPECT_NE(Errors().find("No space left on device"), std::string::npos) << Errors();
+  }
 }
 
 TEST_F(ShutdownTest, ASignalAfterWhichTheSaveFailsEndsWithStatus1AndTheReasonOnStandardError) {
-  FullDisk disk(config, "Lumatick3");
-  if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs: " << disk.WhyNot();
-  const std::string before = disk.StoreBefore();
-  auto process = Process::Launch("Lumatick3", config, WithErrorFile());
-  ASSERT_TRUE(desktop.WaitForWindow(process->Pid(), "form1"));
-  process->Signal(SIGTERM);
-  EXPECT_EQ(process->WaitExit(), 1) << "no box after a signal: no one may be there to answer it";
-  EXPECT_EQ(config.ReadStore("Lumatick3"), before);
-  EXPECT_NE(Errors().find("No space left on device"), std::string::npos) << Errors();
+  for (const char* program : AllPrograms) {
+    SCOPED_TRACE(program);
+    ConfigHome home;
+    FullDisk disk(home, program);
+    if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs: " << disk.WhyNot();
+    const std::string before = disk.StoreBefore();
+    auto process = Process::Launch(program, home, WithErrorFile());
+    ASSERT_TRUE(desktop.WaitForWindow(process->Pid(), "form1"));
+    process->Signal(SIGTERM);
+    EXPECT_EQ(process->WaitExit(), 1) << "no box after a signal: no one may be there to answer it";
+    EXPECT_EQ(home.ReadStore(program), before);
+    EXPECT_NE(Errors().find("No space left on device"), std::string::npos) << Errors();
+  }
 }
 
 TEST(ShutdownUnderFaults, AFullDiskThenALostDisplayEndsWithStatus1AndTheReason) {
+  for (const char* program : AllPrograms) {
+  SCOPED_TRACE(program);
   ConfigHome config;
   ConfigHome errors;
-  FullDisk disk(config, "Lumatick");
+  FullDisk disk(config, program);
   if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs: " << disk.WhyNot();
   const std::string before = disk.StoreBefore();
   PrivateServer server;
@@ -214,24 +234,25 @@ TEST(ShutdownUnderFaults, AFullDiskThenALostDisplayEndsWithStatus1AndTheReason) 
   LaunchOptions options;
   options.Environment.push_back("DISPLAY=" + server.Name());
   options.ErrorFile = errors.Path() + "/stderr";
-  auto process = Process::Launch("Lumatick", config, options);
+  auto process = Process::Launch(program, config, options);
   {
     Desktop desktop(server.Name());  // gone before the server is
     std::optional<Window> clock = desktop.WaitForWindow(process->Pid(), "form1");
     ASSERT_TRUE(clock);
     desktop.Close(*clock);
-    ASSERT_TRUE(WaitForMessageBox(desktop, *process, "Lumatick"));
+    ASSERT_TRUE(WaitForMessageBox(desktop, *process, program));
   }
   server.Kill();
   EXPECT_EQ(process->WaitExit(), 1) << "a failed save is no success, whatever ends the program";
-  EXPECT_EQ(config.ReadStore("Lumatick"), before);
+  EXPECT_EQ(config.ReadStore(program), before);
   const std::string text = ReadText(errors.Path() + "/stderr");
-  EXPECT_NE(text.find("Lumatick: lost the connection to the display"), std::string::npos) << text;
+  EXPECT_NE(text.find(std::string(program) + ": lost the connection to the display"), std::string::npos) << text;
   EXPECT_NE(text.find("No space left on device"), std::string::npos) << "the box's text, which no one read\n" << text;
+  }
 }
 
 TEST(ShutdownUnderFaults, ALostDisplayEndsWithStatus3AndOneLineAndSaves) {
-  for (const char* program : {"Lumatick2", "Lumatick3"}) {
+  for (const char* program : AllPrograms) {
     SCOPED_TRACE(program);
     ConfigHome config;
     ConfigHome errors;

@@ -50,8 +50,9 @@ class FakeSystem final : public platform::WindowSystem {
   platform::Rect MaximizedArea() override { return {0, 0, 1024, 768}; }
   std::optional<platform::Bitmap> CopyScreen(const platform::Rect&) override { return platform::Bitmap{}; }
   void Sync() override {}
-  void ShowMessage(const std::string& text) override { log.push_back("Message(" + text + ")"); }
-  void ShowError(const std::string& text) override { log.push_back("Error(" + text + ")"); }
+  void ShowBox(BoxKind kind, const std::string& text) override {
+    log.push_back((kind == BoxKind::Error ? "Error(" : "Message(") + text + ")");
+  }
   void Run() override {}
   void Quit() override {}
   const core::Clock& Clock() const override { return clock; }

@@ -100,16 +100,16 @@ std::optional<Bitmap> HeadlessWindowSystem::CopyScreen(const Rect& area) {
   return copy;
 }
 
-void HeadlessWindowSystem::ShowMessage(const std::string& text) {
-  Log("Message(" + text + ")");
-  messages_.push_back(text);
-  if (DuringMessage) DuringMessage(text);
-}
-
-void HeadlessWindowSystem::ShowError(const std::string& text) {
-  Log("Error(" + text + ")");
-  errors_.push_back(text);
-  if (DuringError) DuringError(text);
+void HeadlessWindowSystem::ShowBox(BoxKind kind, const std::string& text) {
+  if (kind == BoxKind::Error) {
+    Log("Error(" + text + ")");
+    errors_.push_back(text);
+    if (DuringError) DuringError(text);
+  } else {
+    Log("Message(" + text + ")");
+    messages_.push_back(text);
+    if (DuringMessage) DuringMessage(text);
+  }
 }
 
 bool HeadlessWindowSystem::ChooseColor(std::uint32_t& color) {

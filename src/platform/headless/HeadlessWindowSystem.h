@@ -26,8 +26,7 @@ class HeadlessWindowSystem final : public WindowSystem {
   Rect MaximizedArea() override { return maximizedArea_; }
   std::optional<Bitmap> CopyScreen(const Rect& area) override;
   void Sync() override { Log("Sync"); }
-  void ShowMessage(const std::string& text) override;
-  void ShowError(const std::string& text) override;
+  void ShowBox(BoxKind kind, const std::string& text) override;
   void Run() override;
   void Quit() override { quit_ = true; }
   const core::Clock& Clock() const override { return clock_; }

@@ -41,10 +41,8 @@ SignalPipe::SignalPipe() {
 
 SignalPipe::~SignalPipe() {
   if (readEnd_ < 0) return;
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  for (int signal : SessionSignals) sigaction(signal, &action, nullptr);
+  // The handlers stay and write nowhere: the window system ends after the save, and a signal
+  // between the save and the exit must not turn its status into a kill.
   writeEndForHandler = -1;
   close(readEnd_);
   close(writeEnd_);

@@ -36,8 +36,7 @@ class X11WindowSystem final : public WindowSystem {
   Rect MaximizedArea() override { return workArea_; }
   std::optional<Bitmap> CopyScreen(const Rect& area) override;
   void Sync() override;
-  void ShowMessage(const std::string& text) override;
-  void ShowError(const std::string& text) override;
+  void ShowBox(BoxKind kind, const std::string& text) override;
   bool ChooseColor(std::uint32_t& color) override;
   std::string ChooseFile(const FileDialogSpec& description) override;
   void WatchChild(int pid, std::function<void(int status)> onExit) override;  // X11ChildWatch.cpp

@@ -282,8 +282,7 @@ std::string X11WindowSystem::ChooseFile(const FileDialogSpec& description) {
   return path;
 }
 
-void X11WindowSystem::ShowMessage(const std::string& text) { RunDialog(false, text); }
-void X11WindowSystem::ShowError(const std::string& text) { RunDialog(true, text); }
+void X11WindowSystem::ShowBox(BoxKind kind, const std::string& text) { RunDialog(kind == BoxKind::Error, text); }
 
 void X11WindowSystem::RunOffLoop(std::function<void()> work, std::function<void()> done) {
   if (!offLoop_) offLoop_ = std::make_unique<OffLoopWorker>(*this);
