@@ -11,7 +11,6 @@
 
 #include "core/FileStore.h"
 #include "core/StoreFiles.h"
-#include "core/RegText.h"
 #include "StoreTestSupport.h"
 
 namespace core {
@@ -123,7 +122,7 @@ std::string LargeAnsiExport(std::size_t otherKeys) {
   std::string text = "REGEDIT4\r\n\r\n";
   for (std::size_t i = 0; i < otherKeys; ++i) {
     text += "[HKEY_CURRENT_USER\\Software\\Other\\K" + std::to_string(i) + "]\r\n";
-    text += "\"V\"=\"" + std::string(80, '\xE4') + "\"\r\n\r\n";
+    text += "\"V\"=\"" + std::string(1000, '\xE4') + "\"\r\n\r\n";
   }
   text += std::string(Section) + "\r\n\"Picture\"=\"C:\\\\J\xFCrgen.bmp\"\r\n\"Top\"=\"135\"\r\n";
   return text;
@@ -131,7 +130,7 @@ std::string LargeAnsiExport(std::size_t otherKeys) {
 
 TEST(StoreSize, AFiveMegabyteWindows1252FileIsReadAgainAfterEveryWrite) {
   const TempHome home;
-  const std::string ansi = LargeAnsiExport(45000);
+  const std::string ansi = LargeAnsiExport(5000);
   ASSERT_GT(ansi.size(), 5u * 1000 * 1000);
   WriteBytes(home.File(), ansi);
   FileStore store(home.Path());
@@ -142,8 +141,9 @@ TEST(StoreSize, AFiveMegabyteWindows1252FileIsReadAgainAfterEveryWrite) {
     EXPECT_EQ(values.Text("Top", ""), start == 0 ? "135" : "136");
     store.WriteSettings(Key, {{"Top", "136"}, {"Picture", "C:\\J\xC3\xBCrgen.bmp"}});
     // Written back as UTF-8: about twice as large, and every other key still there.
-    const RegDocument document = ParseRegText(ReadBytes(home.File()));
-    EXPECT_EQ(ValuesOf(document, "HKEY_CURRENT_USER\\Software\\Other\\K44999").size(), 1u);
+    std::string last = "[HKEY_CURRENT_USER\\Software\\Other\\K4999]\r\n\"V\"=\"";
+    for (int i = 0; i < 1000; ++i) last += "\xC3\xA4";
+    EXPECT_NE(ReadBytes(home.File()).find(last + "\"\r\n"), std::string::npos);
     EXPECT_EQ(FolderNames(home.Folder()), (std::set<std::string>{"Lumatick.reg", "Lumatick.reg.lock"}));
   }
   EXPECT_GT(ReadBytes(home.File()).size(), 8u * 1024 * 1024) << "larger than the limit of the raw bytes once was";

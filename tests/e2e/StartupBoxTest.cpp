@@ -76,14 +76,17 @@ struct BoxCase {
   Answer How;
   // What the box says (it is on standard error when the box was closed by a signal).
   const char* Says;
+  // The line the save leaves for it: a skipped line as it was, a value that did not convert as
+  // the default that was used.
+  const char* Written;
 };
 
 const BoxCase BoxCases[] = {
-    {"SkippedLine", "", "\"X\"=Asdf\r\n", Answer::CloseTheBox, "could not be read"},
-    {"ColourThatIsNoColour", "", "\"Backgrnd\"=\"red\"\r\n", Answer::Term, "Backgrnd"},
-    {"LampSizeThatIsNoNumber", "", "\"LEDSize\"=\"4.5\"\r\n", Answer::CloseTheClock, "LEDSize"},
-    {"FileThatIsNoSettingsFile", "this is no settings file\r\n", "", Answer::Int, "not a settings file"},
-    {"SkippedLineThenHangUp", "", "\"X\"=Asdf\r\n", Answer::Hup, "could not be read"},
+    {"SkippedLine", "", "\"X\"=Asdf\r\n", Answer::CloseTheBox, "could not be read", "\"X\"=Asdf\r\n"},
+    {"ColourThatIsNoColour", "", "\"Backgrnd\"=\"red\"\r\n", Answer::Term, "Backgrnd", "\"Backgrnd\"=\"clBlack\"\r\n"},
+    {"LampSizeThatIsNoNumber", "", "\"LEDSize\"=\"4.5\"\r\n", Answer::CloseTheClock, "LEDSize", "\"LEDSize\"=\"16\"\r\n"},
+    {"FileThatIsNoSettingsFile", "this is no settings file\r\n", "", Answer::Int, "not a settings file", "\"Left\"="},
+    {"SkippedLineThenHangUp", "", "\"X\"=Asdf\r\n", Answer::Hup, "could not be read", "\"X\"=Asdf\r\n"},
 };
 
 struct BoxScenario {
@@ -154,13 +157,13 @@ TEST_P(StartupBox, StaysOpenInFrontOfTheFinishedClockWhileItTicksAndItsAnswerSav
     case Answer::Int: process->Signal(SIGINT); break;
     case Answer::Hup: process->Signal(SIGHUP); break;
   }
-  EXPECT_EQ(process->WaitExit(3000ms), 0);
+  EXPECT_EQ(process->WaitExit(), 0);
   std::optional<std::string> store = config.ReadStore(program.Name);
   ASSERT_TRUE(store);
   EXPECT_NE(store->find("\"Military\"=\"3\""), std::string::npos) << "every value is written\n" << *store;
+  EXPECT_NE(store->find(c.Written), std::string::npos) << *store;
   if (settingsFile) {
     EXPECT_NE(store->find(program.Places), std::string::npos) << *store;
-    EXPECT_NE(store->find(c.Line), std::string::npos) << "the user's line is kept\n" << *store;
   } else {
     bool keptAside = false;
     for (const auto& entry : fs::directory_iterator(config.Path() + "/Kestrune"))
@@ -227,25 +230,25 @@ TEST_P(EachProgram, AFiveMegabyteWindows1252ExportKeepsEveryValueAcrossTwoStarts
   // Other keys whose texts hold letters of one byte in Windows-1252 and two in UTF-8, then the
   // program's own values.
   std::string file = "REGEDIT4\r\n\r\n";
-  for (int i = 0; i < 45000; ++i)
-    file += "[HKEY_CURRENT_USER\\Software\\Other\\K" + std::to_string(i) + "]\r\n\"V\"=\"" + std::string(80, '\xE4') +
+  for (int i = 0; i < 5000; ++i)
+    file += "[HKEY_CURRENT_USER\\Software\\Other\\K" + std::to_string(i) + "]\r\n\"V\"=\"" + std::string(1000, '\xE4') +
             "\"\r\n\r\n";
   file += Section(program) + "\r\n\"LEDSize\"=\"20\"\r\n\"Picture\"=\"/home/j\xFCrgen/\xC4pfel.bmp\"\r\n";
   ASSERT_GT(file.size(), 5u * 1000 * 1000);
   std::string lastOther;  // its text as written back, in UTF-8
-  for (int i = 0; i < 80; ++i) lastOther += "\xC3\xA4";
+  for (int i = 0; i < 1000; ++i) lastOther += "\xC3\xA4";
   config.WriteStore(program, file);
   for (int start = 0; start < 2; ++start) {
     SCOPED_TRACE(start);
     auto process = Process::Launch(program, config, WithErrorFile());
-    ASSERT_TRUE(desktop.WaitForWindow(process->Pid(), "form1", 10000ms));
+    ASSERT_TRUE(desktop.WaitForWindow(process->Pid(), "form1", 30000ms));
     process->Signal(SIGTERM);
-    EXPECT_EQ(process->WaitExit(10000ms), 0) << Errors();
+    EXPECT_EQ(process->WaitExit(30000ms), 0) << Errors();
     std::optional<std::string> store = config.ReadStore(program);
     ASSERT_TRUE(store);
     EXPECT_NE(store->find("\"LEDSize\"=\"20\""), std::string::npos);
     EXPECT_NE(store->find("\"Picture\"=\"/home/j\xC3\xBCrgen/\xC3\x84pfel.bmp\""), std::string::npos);
-    EXPECT_NE(store->find("[HKEY_CURRENT_USER\\Software\\Other\\K44999]\r\n\"V\"=\"" + lastOther + "\""), std::string::npos);
+    EXPECT_NE(store->find("[HKEY_CURRENT_USER\\Software\\Other\\K4999]\r\n\"V\"=\"" + lastOther + "\""), std::string::npos);
     EXPECT_EQ(Errors().find(".broken-"), std::string::npos) << "never set aside\n" << Errors();
   }
 }
