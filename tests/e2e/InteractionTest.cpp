@@ -111,15 +111,18 @@ TEST_F(StripClock, EachStripIsDraggedAndRememberedOnItsOwn) {
 
 TEST(Drag, FollowsThePointerWhenItLeavesTheWindowAndNotAtAllWhenNotMoveable) {
   struct Case {
+    const char* program;
     const char* store;
     int dx, dy;
-  } cases[] = {{"", 300, 200}, {"\"Moveable\"=\"false\"\n", 0, 0}};
+  } cases[] = {{"Lumatick", "", 300, 200},  {"Lumatick", "\"Moveable\"=\"false\"\n", 0, 0},
+               {"Lumatick2", "", 300, 200}, {"Lumatick2", "\"Moveable\"=\"false\"\n", 0, 0},
+               {"Lumatick3", "", 300, 200}, {"Lumatick3", "\"Moveable\"=\"false\"\n", 0, 0}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.store);
+    SCOPED_TRACE(std::string(c.program) + " " + c.store);
     Desktop desktop;
     ConfigHome config;
-    config.WriteStore("Lumatick", Store("Lumatick", c.store));
-    auto process = Process::Launch("Lumatick", config);
+    config.WriteStore(c.program, Store(c.program, c.store));
+    auto process = Process::Launch(c.program, config);
     auto clock = desktop.WaitForWindow(process->Pid(), "form1");
     ASSERT_TRUE(clock);
     std::this_thread::sleep_for(600ms);  // past the first tick's repaint
@@ -148,13 +151,16 @@ TEST(Drag, FollowsThePointerWhenItLeavesTheWindowAndNotAtAllWhenNotMoveable) {
 }
 
 TEST(Taskbar, AStoredHideHidesTheOnlyEntry) {
-  Desktop desktop;
-  ConfigHome config;
-  config.WriteStore("Lumatick", Store("Lumatick", "\"Hide\"=\"true\"\n"));
-  auto process = Process::Launch("Lumatick", config);
-  auto clock = desktop.WaitForWindow(process->Pid(), "form1");
-  ASSERT_TRUE(clock);
-  EXPECT_TRUE(Desktop::WaitUntil([&] { return desktop.HasWmState(*clock, "_NET_WM_STATE_SKIP_TASKBAR"); }));
+  for (const char* program : {"Lumatick", "Lumatick2", "Lumatick3"}) {
+    SCOPED_TRACE(program);
+    Desktop desktop;
+    ConfigHome config;
+    config.WriteStore(program, Store(program, "\"Hide\"=\"true\"\n"));
+    auto process = Process::Launch(program, config);
+    auto clock = desktop.WaitForWindow(process->Pid(), "form1");
+    ASSERT_TRUE(clock);
+    EXPECT_TRUE(Desktop::WaitUntil([&] { return desktop.HasWmState(*clock, "_NET_WM_STATE_SKIP_TASKBAR"); }));
+  }
 }
 
 TEST(OptionsWindow, TheRightButtonShowsIt) {

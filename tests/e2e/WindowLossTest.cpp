@@ -45,33 +45,41 @@ TEST(WindowLoss, ALampWindowDestroyedByAnotherClientSavesAndEndsWithZero) {
 }
 
 TEST(WindowLoss, RequestsOnADestroyedDialogAreRefusedAndTheProgramGoesOnAndSaves) {
+  struct Case {
+    const char* program;
+    const char* options;  // the options window's instance
+    int left;             // the clock window's place, as saved
+  } cases[] = {{"Lumatick", "form3", 280}, {"Lumatick2", "form3", 280}, {"Lumatick3", "form4", 20}};
   Desktop desktop;
-  ConfigHome config;
-  auto process = Process::Launch("Lumatick", config);
-  std::optional<Window> clock = desktop.WaitForWindow(process->Pid(), "form1");
-  ASSERT_TRUE(clock);
-  std::this_thread::sleep_for(1200ms);
-  std::optional<Window> options = desktop.OpenOptions(process->Pid(), *clock, "form3");
-  ASSERT_TRUE(options);
-  std::this_thread::sleep_for(300ms);
-  // The program still holds the window: its next requests on it fail with BadWindow.
-  DestroyFromAnotherClient(*options);
-  std::this_thread::sleep_for(500ms);
-  EXPECT_FALSE(process->WaitExit(0ms)) << "the program ended";
-  // It still answers: the right button opens the options window again, a new one.
-  std::optional<Window> again = desktop.OpenOptions(process->Pid(), *clock, "form3");
-  ASSERT_TRUE(again);
-  EXPECT_NE(*again, *options);
-  EXPECT_TRUE(desktop.Viewable(*clock));
-  process->Signal(SIGTERM);
-  EXPECT_EQ(process->WaitExit(), 0);
-  std::optional<std::string> store = config.ReadStore("Lumatick");
-  ASSERT_TRUE(store);
-  EXPECT_NE(store->find("\"Left\"=\"280\""), std::string::npos) << *store;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    ConfigHome config;
+    auto process = Process::Launch(c.program, config);
+    std::optional<Window> clock = desktop.WaitForWindow(process->Pid(), "form1");
+    ASSERT_TRUE(clock);
+    std::this_thread::sleep_for(1200ms);
+    std::optional<Window> options = desktop.OpenOptions(process->Pid(), *clock, c.options);
+    ASSERT_TRUE(options);
+    std::this_thread::sleep_for(300ms);
+    // The program still holds the window: its next requests on it fail with BadWindow.
+    DestroyFromAnotherClient(*options);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_FALSE(process->WaitExit(0ms)) << "the program ended";
+    // It still answers: the right button opens the options window again, a new one.
+    std::optional<Window> again = desktop.OpenOptions(process->Pid(), *clock, c.options);
+    ASSERT_TRUE(again);
+    EXPECT_NE(*again, *options);
+    EXPECT_TRUE(desktop.Viewable(*clock));
+    process->Signal(SIGTERM);
+    EXPECT_EQ(process->WaitExit(), 0);
+    std::optional<std::string> store = config.ReadStore(c.program);
+    ASSERT_TRUE(store);
+    EXPECT_NE(store->find("\"Left\"=\"" + std::to_string(c.left) + "\""), std::string::npos) << *store;
+  }
 }
 
 TEST(WindowLoss, AWindowManagerThatDiesLeavesTheClocksRunningAndTheyStillSave) {
-  for (const char* program : {"Lumatick", "Lumatick3"}) {
+  for (const char* program : {"Lumatick", "Lumatick2", "Lumatick3"}) {
     SCOPED_TRACE(program);
     PrivateServer server;
     ASSERT_TRUE(server.WaitReady());
