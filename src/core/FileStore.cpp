@@ -258,12 +258,8 @@ void FileStore::WriteSettings(const std::string& key, const std::vector<std::pai
     fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   } else {
     // What a killed writer left is a plain file; anything else there is not ours to remove.
-    try {
-      if (PlainFileOrNothing(temporary, "temporary file") && ::unlink(temporary.c_str()) != 0 && errno != ENOENT) {
-        ThrowSystem("Cannot remove the temporary file ", temporary);
-      }
-    } catch (const StoreError& error) {
-      throw StoreError("Cannot write the settings file " + target.Path + ": " + error.what());
+    if (PlainFileOrNothing(temporary, "temporary file") && ::unlink(temporary.c_str()) != 0 && errno != ENOENT) {
+      ThrowSystem("Cannot remove the temporary file ", temporary);
     }
     fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
   }
