@@ -85,14 +85,14 @@ TEST(OptionsCheckBoxes, MilitarySwitchesBetween3And4AndRepaints) {
   TempConfig config;
   RunningProgram run(programs::LumatickTable, config);
   run.StartAndRun(1000);
-  ASSERT_EQ(run.Clock().Settings().Military, 3);
+  ASSERT_EQ(core::NumberOf(run.Clock().Settings().Military), 3);
   auto& military = OptionsWidget<platform::CheckBox>(*run.program, "MilitaryBox");
   run.system.ClearCalls();
   military.SetChecked(true);
-  EXPECT_EQ(run.Clock().Settings().Military, 4);
+  EXPECT_EQ(core::NumberOf(run.Clock().Settings().Military), 4);
   EXPECT_EQ(run.Clock().ClockForm().ClientHeight(), 88 + 17);  // 24-hour face: Round(5.5 x 16) plus the strip
   military.SetChecked(false);
-  EXPECT_EQ(run.Clock().Settings().Military, 3);
+  EXPECT_EQ(core::NumberOf(run.Clock().Settings().Military), 3);
   EXPECT_EQ(run.Clock().ClockForm().ClientHeight(), 72 + 17);
   EXPECT_EQ(Repaints(run.system), 2);
 }
@@ -212,10 +212,10 @@ TEST(OptionsRestore, BringsBackTheDefaultColoursAndSizeOnly) {
   EXPECT_EQ(settings.LEDSize, 16);
   EXPECT_EQ(OptionsWidget<platform::SpinEdit>(program, "LampSizeBox").Text(), "16");
   EXPECT_EQ(Repaints(run.system), 1);
-  EXPECT_EQ(settings.Back, 1);
+  EXPECT_EQ(core::NumberOf(settings.Back), 1);
   EXPECT_EQ(settings.Picture, "/tmp/face.bmp");
   EXPECT_FALSE(settings.Seconds);
-  EXPECT_EQ(settings.OnTop, 0);
+  EXPECT_EQ(core::NumberOf(settings.OnTop), 0);
 }
 
 TEST(OptionsRedraw, BlanksTheLampsWithTheTickStoppedAndRepaints) {
@@ -252,11 +252,11 @@ TEST(OptionsZOrder, AppliesTheChosenModeWithoutARepaint) {
   auto& group = OptionsWidget<platform::RadioGroup>(*run.program, "StackingGroup");
   run.system.ClearCalls();
   group.SetItemIndex(0);
-  EXPECT_EQ(run.Clock().Settings().OnTop, 0);
+  EXPECT_EQ(core::NumberOf(run.Clock().Settings().OnTop), 0);
   EXPECT_EQ(run.system.CallsOf("Form1"), (std::vector<std::string>{"Restack(TopMost)"}));
   run.system.ClearCalls();
   group.SetItemIndex(2);
-  EXPECT_EQ(run.Clock().Settings().OnTop, 2);
+  EXPECT_EQ(core::NumberOf(run.Clock().Settings().OnTop), 2);
   EXPECT_EQ(run.system.CallsOf("Form1"), (std::vector<std::string>{"Restack(NoTopMost)", "Restack(Bottom)"}));
 }
 
@@ -267,7 +267,7 @@ TEST(OptionsBackground, ModeAndPathChangeNothingUntilTheNextRepaint) {
   run.system.ClearCalls();
   OptionsWidget<platform::RadioGroup>(*run.program, "BackgroundGroup").SetItemIndex(2);
   OptionsWidget<platform::EditBox>(*run.program, "PicturePathBox").SetText("/no/such/picture.bmp");
-  EXPECT_EQ(run.Clock().Settings().Back, 2);
+  EXPECT_EQ(core::NumberOf(run.Clock().Settings().Back), 2);
   EXPECT_EQ(run.Clock().Settings().Picture, "/no/such/picture.bmp");
   EXPECT_EQ(Repaints(run.system), 0);
   EXPECT_TRUE(run.system.Messages().empty());

@@ -105,9 +105,9 @@ TEST(OptionsStartup, StoredTextsGiveTheControlsAndTheLastingEffects) {
 
     for (const auto& [flag, on] : c.Flags) EXPECT_EQ(settings.*flag, on);
     EXPECT_EQ(settings.LEDSize, c.LEDSize);
-    EXPECT_EQ(settings.OnTop, c.OnTop);
-    EXPECT_EQ(settings.Military, c.Military);
-    EXPECT_EQ(settings.Back, c.Back);
+    EXPECT_EQ(core::NumberOf(settings.OnTop), c.OnTop);
+    EXPECT_EQ(core::NumberOf(settings.Military), c.Military);
+    EXPECT_EQ(core::NumberOf(settings.Back), c.Back);
     EXPECT_EQ(run.Clock().ClockForm().SkipTaskbar(), c.TaskbarHidden);
     auto calls = run.system.CallsOf("Form1");
     EXPECT_EQ(CountOf(calls, "Restack(TopMost)"), c.TopMostCalls);

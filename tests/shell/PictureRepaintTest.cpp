@@ -128,7 +128,7 @@ TEST_F(StripPictures, ANewerRepaintSupersedesADecodeStillUnderWay) {
   // The colour background: a picture still decoding never replaces it.
   run->Clock().SetPicture(WritePicture(config, "teal2.bmp", Teal));
   run->Clock().RepaintForm();
-  run->Clock().SetBackgroundMode(0);
+  run->Clock().SetBackgroundMode(core::BackgroundMode::Colour);
   run->Clock().RepaintForm();
   run->system.FinishOffLoopWork();
   EXPECT_EQ(StripCorners(*run), All(0x000000u));
@@ -170,7 +170,7 @@ TEST(OneWindowPicture, ALatePictureTakesTheFaceAndThePmLabelIsDrawnOnIt) {
   const platform::Point pm = face::PmCorner(programs::Lumatick2Table.Face, s, true);
   // The label's black box under the PM lamp, in the olive picture.
   EXPECT_EQ(picture.Pixel(pm.X + s / 2, 2 * s + 2), 0x000000u);
-  EXPECT_EQ(run.Clock().PrevAmPm(), "PM");
+  EXPECT_TRUE(run.Clock().PmLit());
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ TEST(ApplyStackingMode, CallSequencesForEveryModeAndProgram) {
     TempConfig config;
     RunningProgram run(*c.table, config);
     run.StartAndRun(10);
-    run.Clock().SetStacking(c.onTop);
+    run.Clock().SetStacking(core::KindOf<core::StackingMode>(c.onTop));
     run.system.ClearCalls();
     run.Clock().ApplyStackingMode();
     EXPECT_EQ(StackCalls(run), c.calls);
@@ -48,7 +48,7 @@ TEST(ApplyStackingMode, ShowsAHiddenWindowAfterStackingIt) {
   TempConfig config;
   RunningProgram run(programs::Lumatick2Table, config);
   run.StartAndRun(10);
-  run.Clock().SetStacking(0);
+  run.Clock().SetStacking(core::StackingMode::Top);
   run.Clock().ClockForm().Hide();
   run.system.ClearCalls();
   run.Clock().ApplyStackingMode();

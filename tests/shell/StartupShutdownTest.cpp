@@ -148,8 +148,8 @@ TEST(Startup, BadTextInTheStoreIsReportedAndTheRestStillReads) {
     RunningProgram run(programs::LumatickTable, config);
     run.StartAndRun(1000);
     EXPECT_EQ(run.Clock().Settings().LEDSize, 16);
-    EXPECT_EQ(run.Clock().Settings().Military, 4);
-    EXPECT_EQ(run.Clock().Settings().OnTop, 0);
+    EXPECT_EQ(core::NumberOf(run.Clock().Settings().Military), 4);
+    EXPECT_EQ(core::NumberOf(run.Clock().Settings().OnTop), 0);
     EXPECT_EQ(run.Clock().ClockForm().Top(), 300);
     EXPECT_EQ(run.Clock().ClockForm().Left(), 280);
     ASSERT_EQ(run.system.Errors().size(), 2u);
@@ -184,7 +184,7 @@ TEST(Startup, HandEditedSizesAndPlacesNeverCrashAndAreWrittenBackAsHeld) {
           EXPECT_GE(window.Form->Top(), 1);
           EXPECT_LE(window.Form->ClientWidth(), platform::Form::MaxSide);
         }
-        EXPECT_LE(run.Clock().Settings().Military, 4);
+        EXPECT_LE(core::NumberOf(run.Clock().Settings().Military), 4);
       }
       std::string text = config.ReadStore(table->Name);
       EXPECT_NE(text.find("\"LEDSize\"=\"" + std::to_string(s) + "\""), std::string::npos);

@@ -103,10 +103,10 @@ TEST(Tick, NoonSwitchesThePmLampOnceAndItsLabelIsDrawn) {
   platform::Point pm = face::PmCorner(run.Clock().Table().Face, 16, true);
   const auto& content = [&]() -> const platform::Bitmap& { return run.system.WindowContent(run.Clock().ClockForm()); };
   EXPECT_EQ(testing_support::CentrePixel(content(), pm, 16, 17), DarkInner);
-  EXPECT_EQ(run.Clock().PrevAmPm(), "AM");
+  EXPECT_FALSE(run.Clock().PmLit());
   run.system.Time().SetTime(12, 0, 0, 10);
   run.Clock().Tick();
-  EXPECT_EQ(run.Clock().PrevAmPm(), "PM");
+  EXPECT_TRUE(run.Clock().PmLit());
   EXPECT_EQ(testing_support::CentrePixel(content(), pm, 16, 17), LitInner);
   // The label sits under the lamp: something other than the black face is drawn there.
   int labelPixels = 0;
@@ -147,7 +147,7 @@ TEST(Tick, PmLampSwitchedOnInTheAfternoonIsDrawnDarkThenLitByTheNextTick) {
   config.WriteStore("Lumatick2", "\"PMLite\"=\"false\"\n");
   RunningProgram run(programs::Lumatick2Table, config, 15, 0, 0);
   run.StartAndRun(500);
-  EXPECT_EQ(run.Clock().PrevAmPm(), "AM");  // the lamp is off: nothing flips
+  EXPECT_FALSE(run.Clock().PmLit());  // the PM light is off: the lamp keeps its state
   run.Clock().SetFlag(&core::Settings::PMLite, true);
   run.Clock().RepaintForm();
   platform::Point pm = face::PmCorner(run.Clock().Table().Face, 16, true);
