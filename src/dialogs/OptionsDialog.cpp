@@ -308,7 +308,7 @@ void OptionsDialog::ApplyDialogFont() {
       case WidgetKind::Label: case WidgetKind::GroupBox: case WidgetKind::CheckBox: case WidgetKind::RadioGroup:
       case WidgetKind::SpinEdit: case WidgetKind::Edit: case WidgetKind::Button: case WidgetKind::PanelButton: {
         platform::Font font = widget->Look().Font;
-        font.Name = small ? "SERIFE.FON" : "SSERIFE.FON";
+        font.Name = small ? platform::SerifFont : platform::SansFont;
         font.Size = small ? 6 : 8;
         font.PixelHeight = 0;
         widget->SetFont(font);

@@ -106,7 +106,7 @@ void Face::PaintPmLabel() {
   canvas.Brush = platform::BrushStyle::Solid;
   int width = canvas.TextWidth("PM");
   int left = PmCorner(layout_, s, settings_.Seconds).X;
-  canvas.TextOut(left + (s - width) / 2, 2 * s + 1, "PM");
+  canvas.DrawText(left + (s - width) / 2, 2 * s + 1, "PM");
 }
 
 void Face::InvalidateAll() {

@@ -190,17 +190,16 @@ void ClockModel::BlankLamps(bool ascendingOnly) {
 }
 
 void ClockModel::ApplyStackingMode() {
-  constexpr unsigned flags = platform::SWP_NOSIZE | platform::SWP_NOMOVE | platform::SWP_SHOWWINDOW;
   std::vector<face::FaceWindow> windows = face_->Windows();
-  auto each = [&](platform::InsertAfter insertAfter) {
-    for (const face::FaceWindow& window : windows) window.Form->SetWindowPos(insertAfter, flags);
+  auto each = [&](platform::StackPlace place) {
+    for (const face::FaceWindow& window : windows) window.Form->Restack(place, platform::IfHidden::Show);
   };
   switch (settings_.OnTop) {
-    case core::StackingMode::Top: each(platform::InsertAfter::TopMost); break;
-    case core::StackingMode::Normal: each(platform::InsertAfter::NoTopMost); break;
+    case core::StackingMode::Top: each(platform::StackPlace::KeepAbove); break;
+    case core::StackingMode::Normal: each(platform::StackPlace::StopKeepingAbove); break;
     case core::StackingMode::Bottom:
-      each(platform::InsertAfter::NoTopMost);
-      each(platform::InsertAfter::Bottom);
+      each(platform::StackPlace::StopKeepingAbove);
+      each(platform::StackPlace::Bottom);
       break;
     default: break;
   }

@@ -7,7 +7,7 @@ namespace shell {
 namespace {
 
 // The strip panel's look before the set-up changes its font.
-platform::Font StripDesignFont() { return platform::Font{"MS Sans Serif", 8, 11, core::clYellow, false}; }
+platform::Font StripDesignFont() { return platform::Font{platform::SansFont, 8, 11, core::clYellow, false}; }
 
 }  // namespace
 
@@ -116,7 +116,7 @@ void OneWindowClock::FinishWholeFace() {
   face.ApplyFaceSize(form);
 
   // A "Top" clock stays topmost: the bottom here would undo the mode at the first tick.
-  if (settings.OnTop != core::StackingMode::Top) form.SetWindowPos(platform::InsertAfter::Bottom, platform::SWP_NOMOVE);
+  if (settings.OnTop != core::StackingMode::Top) form.Restack(platform::StackPlace::Bottom, platform::IfHidden::Stay);
   face.DrawRoundRectRegion(form, form.ClientRect());
   BlankLamps();
   SetPm(PmLit());

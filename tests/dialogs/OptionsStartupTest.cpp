@@ -110,8 +110,8 @@ TEST(OptionsStartup, StoredTextsGiveTheControlsAndTheLastingEffects) {
     EXPECT_EQ(core::NumberOf(settings.Back), c.Back);
     EXPECT_EQ(run.Clock().ClockForm().SkipTaskbar(), c.TaskbarHidden);
     auto calls = run.system.CallsOf("Form1");
-    EXPECT_EQ(CountOf(calls, "Restack(TopMost)"), c.TopMostCalls);
-    EXPECT_EQ(CountOf(calls, "Restack(NoTopMost)"), c.NoTopMostCalls);
+    EXPECT_EQ(CountOf(calls, "Restack(KeepAbove)"), c.TopMostCalls);
+    EXPECT_EQ(CountOf(calls, "Restack(StopKeepingAbove)"), c.NoTopMostCalls);
     EXPECT_TRUE(run.system.Errors().empty());
   }
 }
@@ -130,7 +130,7 @@ TEST(OptionsStartup, StripClockWithSmallFontsSwitchesTheDialogFont) {
   RunningProgram run(programs::Lumatick3Table, config);
   EXPECT_TRUE(OptionsWidget<platform::CheckBox>(*run.program, "SmallFontsBox").Checked());
   const platform::Font& font = OptionsWidget<platform::CheckBox>(*run.program, "LeastTopBox").Look().Font;
-  EXPECT_EQ(font.Name, "SERIFE.FON");
+  EXPECT_EQ(font.Name, platform::SerifFont);
   EXPECT_EQ(font.Size, 6);
   EXPECT_EQ(font.Color, core::clAqua);
 }
