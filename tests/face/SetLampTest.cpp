@@ -35,6 +35,29 @@ TEST(SetLamp, SetsTheStateAndTheDrawingAndTheSameCallTwiceChangesNothingMore) {
   }
 }
 
+TEST(SetLamp, TheHighlightSpotTakesTheLitOrTheDarkHighlightColour) {
+  // A pixel inside the spot of the worked examples at S = 16.
+  struct Case {
+    const shell::ProgramTable* table;
+    int column, row;
+    int x, y;
+  } cases[] = {{&programs::LumatickTable, 1, 2, 38, 38},   // spot (37, 37)-(40, 40)
+               {&programs::Lumatick2Table, 2, 5, 38, 86},  // spot (37, 85)-(40, 88)
+               {&programs::Lumatick3Table, 0, 3, 6, 54}};  // the hours strip upright: (5, 53)-(8, 56)
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table->Name);
+    TempConfig config;
+    config.WriteStore(c.table->Name, "\"HighLightOn\"=\"clLime\"\n\"HighLightOff\"=\"clFuchsia\"\n");
+    RunningProgram run(*c.table, config);
+    run.StartAndRun(500);
+    const platform::Image& image = *run.Face().Windows()[0].Image;
+    run.Clock().SetLamp(c.column, c.row, true);
+    EXPECT_EQ(image.Picture().Pixel(c.x, c.y), 0x00FF00u);
+    run.Clock().SetLamp(c.column, c.row, false);
+    EXPECT_EQ(image.Picture().Pixel(c.x, c.y), 0xFF00FFu);
+  }
+}
+
 TEST(SetLamp, OutOfBoundsIsRefusedBeforeAnyEffect) {
   struct Case {
     const shell::ProgramTable* table;

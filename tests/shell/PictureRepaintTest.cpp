@@ -135,6 +135,26 @@ TEST_F(StripPictures, ANewerRepaintSupersedesADecodeStillUnderWay) {
   EXPECT_TRUE(run->system.Messages().empty());
 }
 
+TEST_F(StripPictures, TurningVerticalWhileThePictureDecodesDecodesItAgainForTheOtherShape) {
+  Start(WritePicture(config, "teal.bmp", Teal));
+  // Wider and taller than any strip at the largest lamp size (255): upright 306 x 1581, lying
+  // 1581 x 306, Round(1.2 x S) by Round(6.2 x S).
+  const std::string olive = WritePicture(config, "olive.bmp", Olive, 1600, 400);
+  run->system.HoldOffLoopWork(true);
+  run->Clock().SetPicture(olive);
+  run->Clock().RepaintForm();
+  const int before = run->system.OffLoopRuns();
+  run->Clock().SetFlag(&core::Settings::Vertical, false);
+  run->Clock().RepaintForm();
+  EXPECT_EQ(run->system.OffLoopRuns(), before + 1);
+  run->system.FinishOffLoopWork();
+  for (const face::FaceWindow& window : run->Face().Windows()) {
+    EXPECT_EQ(window.Image->Picture().Width(), 1581);
+    EXPECT_EQ(window.Image->Picture().Height(), 306);
+    EXPECT_EQ(window.Image->Picture().Pixel(0, 0), Olive);
+  }
+}
+
 TEST_F(StripPictures, AFailureThatArrivesLateIsReportedOncePerStripAndLeavesTheFaces) {
   Start(WritePicture(config, "teal.bmp", Teal));
   run->system.HoldOffLoopWork(true);

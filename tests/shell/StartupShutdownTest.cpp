@@ -127,6 +127,28 @@ TEST(Shutdown, WritesTheSizeStepAndEveryValueInTableOrder) {
   EXPECT_EQ(ValueNames(text), expected);
 }
 
+TEST(Shutdown, WritesTheImageWidthOfALampSizeChangedSinceTheLastRepaint) {
+  // At S = 20: Round(8.5 x S), Round(4.2 x S) and, upright, Round(1.2 x S).
+  struct Case {
+    const shell::ProgramTable* table;
+    const char* width;
+  } cases[] = {{&programs::LumatickTable, "\"IWide\"=\"170\""},
+               {&programs::Lumatick2Table, "\"IWide\"=\"84\""},
+               {&programs::Lumatick3Table, "\"IWide\"=\"24\""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table->Name);
+    TempConfig config;
+    {
+      RunningProgram run(*c.table, config);
+      run.StartAndRun(1000);
+      run.Clock().SetLampSize(20);
+      EXPECT_EQ(run.program->Finish(), 0);
+    }
+    const std::string text = config.ReadStore(c.table->Name);
+    EXPECT_NE(text.find(c.width), std::string::npos) << text;
+  }
+}
+
 TEST(Shutdown, SecondStartFindsEveryValueAndWritesTheSame) {
   for (const shell::ProgramTable* table :
        {&programs::LumatickTable, &programs::Lumatick2Table, &programs::Lumatick3Table}) {

@@ -115,6 +115,22 @@ TEST(Tick, NoonSwitchesThePmLampOnceAndItsLabelIsDrawn) {
   EXPECT_GT(labelPixels, 0);
 }
 
+TEST(Tick, TheDigitalStripShowsTheTextOfTheHourMode) {
+  struct Case {
+    const char* military;
+    int hour;
+    const char* shown;
+  } cases[] = {{"4", 21, "21:05:37"}, {"4", 9, "09:05:37"}, {"3", 21, "9:05:37 PM"}, {"3", 9, "9:05:37 AM"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.military) + " at " + std::to_string(c.hour));
+    TempConfig config;
+    config.WriteStore("Lumatick", std::string("\"Military\"=\"") + c.military + "\"\n");
+    RunningProgram run(programs::LumatickTable, config, c.hour, 5, 37);
+    run.StartAndRun(500);
+    EXPECT_EQ(run.StripPanel()->Caption(), c.shown);
+  }
+}
+
 TEST(Tick, TheFaceIsCompleteFromTheFirstTick) {
   for (const shell::ProgramTable* table :
        {&programs::LumatickTable, &programs::Lumatick2Table, &programs::Lumatick3Table}) {
