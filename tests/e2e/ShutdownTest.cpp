@@ -112,23 +112,24 @@ const std::string SkippedLine = "\"X\"=Asdf\r\n";
 const char* const AllPrograms[] = {"Lumatick", "Lumatick2", "Lumatick3"};
 
 TEST_F(ShutdownTest, ASignalDuringTheStartUpStoreErrorBoxClosesItAndSaves) {
-  for (const char* program : AllPrograms)
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-    SCOPED_TRACE(std::string(program) + " " + std::to_string(signal));
-    ConfigHome home;
-    home.WriteStore(program, StoreWith(program, "\"LEDSize\"=\"20\"\r\n" + SkippedLine));
-    LaunchOptions options = WithErrorFile();
-    auto process = Process::Launch(program, home, options);
-    ASSERT_TRUE(WaitForMessageBox(desktop, *process, program));
-    process->Signal(signal);
-    EXPECT_EQ(process->WaitExit(), 0);
-    std::optional<std::string> store = home.ReadStore(program);
-    ASSERT_TRUE(store);
-    EXPECT_NE(store->find("\"LEDSize\"=\"20\""), std::string::npos) << *store;
-    EXPECT_NE(store->find(SkippedLine), std::string::npos) << "the skipped line is kept\n" << *store;
-    EXPECT_NE(store->find("\"Military\"=\"3\""), std::string::npos) << "every value is written\n" << *store;
-    // The box was closed, not read: its text is on standard error.
-    EXPECT_NE(Errors().find("could not be read"), std::string::npos) << Errors();
+  for (const char* program : AllPrograms) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+      SCOPED_TRACE(std::string(program) + " " + std::to_string(signal));
+      ConfigHome home;
+      home.WriteStore(program, StoreWith(program, "\"LEDSize\"=\"20\"\r\n" + SkippedLine));
+      LaunchOptions options = WithErrorFile();
+      auto process = Process::Launch(program, home, options);
+      ASSERT_TRUE(WaitForMessageBox(desktop, *process, program));
+      process->Signal(signal);
+      EXPECT_EQ(process->WaitExit(), 0);
+      std::optional<std::string> store = home.ReadStore(program);
+      ASSERT_TRUE(store);
+      EXPECT_NE(store->find("\"LEDSize\"=\"20\""), std::string::npos) << *store;
+      EXPECT_NE(store->find(SkippedLine), std::string::npos) << "the skipped line is kept\n" << *store;
+      EXPECT_NE(store->find("\"Military\"=\"3\""), std::string::npos) << "every value is written\n" << *store;
+      // The box was closed, not read: its text is on standard error.
+      EXPECT_NE(Errors().find("could not be read"), std::string::npos) << Errors();
+    }
   }
 }
 
@@ -222,32 +223,32 @@ TEST_F(ShutdownTest, ASignalAfterWhichTheSaveFailsEndsWithStatus1AndTheReasonOnS
 
 TEST(ShutdownUnderFaults, AFullDiskThenALostDisplayEndsWithStatus1AndTheReason) {
   for (const char* program : AllPrograms) {
-  SCOPED_TRACE(program);
-  ConfigHome config;
-  ConfigHome errors;
-  FullDisk disk(config, program);
-  if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs: " << disk.WhyNot();
-  const std::string before = disk.StoreBefore();
-  PrivateServer server;
-  ASSERT_TRUE(server.WaitReady());
-  ASSERT_TRUE(server.StartWindowManager());
-  LaunchOptions options;
-  options.Environment.push_back("DISPLAY=" + server.Name());
-  options.ErrorFile = errors.Path() + "/stderr";
-  auto process = Process::Launch(program, config, options);
-  {
-    Desktop desktop(server.Name());  // gone before the server is
-    std::optional<Window> clock = desktop.WaitForWindow(process->Pid(), "form1");
-    ASSERT_TRUE(clock);
-    desktop.Close(*clock);
-    ASSERT_TRUE(WaitForMessageBox(desktop, *process, program));
-  }
-  server.Kill();
-  EXPECT_EQ(process->WaitExit(), 1) << "a failed save is no success, whatever ends the program";
-  EXPECT_EQ(config.ReadStore(program), before);
-  const std::string text = ReadText(errors.Path() + "/stderr");
-  EXPECT_NE(text.find(std::string(program) + ": lost the connection to the display"), std::string::npos) << text;
-  EXPECT_NE(text.find("No space left on device"), std::string::npos) << "the box's text, which no one read\n" << text;
+    SCOPED_TRACE(program);
+    ConfigHome config;
+    ConfigHome errors;
+    FullDisk disk(config, program);
+    if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs: " << disk.WhyNot();
+    const std::string before = disk.StoreBefore();
+    PrivateServer server;
+    ASSERT_TRUE(server.WaitReady());
+    ASSERT_TRUE(server.StartWindowManager());
+    LaunchOptions options;
+    options.Environment.push_back("DISPLAY=" + server.Name());
+    options.ErrorFile = errors.Path() + "/stderr";
+    auto process = Process::Launch(program, config, options);
+    {
+      Desktop desktop(server.Name());  // gone before the server is
+      std::optional<Window> clock = desktop.WaitForWindow(process->Pid(), "form1");
+      ASSERT_TRUE(clock);
+      desktop.Close(*clock);
+      ASSERT_TRUE(WaitForMessageBox(desktop, *process, program));
+    }
+    server.Kill();
+    EXPECT_EQ(process->WaitExit(), 1) << "a failed save is no success, whatever ends the program";
+    EXPECT_EQ(config.ReadStore(program), before);
+    const std::string text = ReadText(errors.Path() + "/stderr");
+    EXPECT_NE(text.find(std::string(program) + ": lost the connection to the display"), std::string::npos) << text;
+    EXPECT_NE(text.find("No space left on device"), std::string::npos) << "the box's text, which no one read\n" << text;
   }
 }
 
