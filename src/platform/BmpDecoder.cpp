@@ -305,7 +305,12 @@ bool DecodeRunLength(int fd, std::int64_t fileSize, const Header& header, const 
     std::uint8_t count = 0, value = 0;
     if (!bytes.Next(count) || !bytes.Next(value)) return false;
     if (count > 0) {
-      for (int i = 0; i < count; ++i) put(nibbles ? (i % 2 == 0 ? value >> 4 : value & 0x0F) : value);
+      // Only the pixels that land in the kept part are walked: a run past the row is one step.
+      const std::int64_t row = header.Height - 1 - fileRow;
+      const std::int64_t shown = row < kept.Height() ? std::clamp<std::int64_t>(kept.Width() - x, 0, count) : 0;
+      for (int i = 0; i < shown; ++i)
+        kept.PutIndex(static_cast<int>(x + i), static_cast<int>(row), nibbles ? (i % 2 == 0 ? value >> 4 : value & 0x0F) : value);
+      x += count;
       continue;
     }
     switch (value) {
