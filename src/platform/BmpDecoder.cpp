@@ -346,7 +346,7 @@ bool DecodeRunLength(int fd, std::int64_t fileSize, const Header& header, const 
 
 }  // namespace
 
-bool DecodeBmp(int fd, std::int64_t fileSize, PictureArea keep, const StopFlag* stop, Bitmap& out) {
+bool DecodeBmp(int fd, std::int64_t fileSize, PictureArea keep, const StopFlag* stop, Bitmap& out, PictureArea& whole) {
   std::vector<std::uint8_t> head(HeadBytes);
   const std::size_t length = ReadAt(fd, 0, head.data(), head.size());
   std::optional<Header> header = ReadHeader(head.data(), length, fileSize);
@@ -362,6 +362,7 @@ bool DecodeBmp(int fd, std::int64_t fileSize, PictureArea keep, const StopFlag* 
                                  : DecodeUncompressed(fd, fileSize, *header, stop, kept);
   if (!decoded) return false;
   out = kept.Finish();
+  whole = {header->Width, header->Height};
   return true;
 }
 

@@ -256,7 +256,7 @@ bool Run(jpeg_decompress_struct& info, JpegErrors& errors, JpegProgress& progres
 
 }  // namespace
 
-bool DecodeJpeg(int fd, std::int64_t fileSize, PictureArea keep, const StopFlag* stop, Bitmap& out) {
+bool DecodeJpeg(int fd, std::int64_t fileSize, PictureArea keep, const StopFlag* stop, Bitmap& out, PictureArea& whole) {
   const JpegLibrary& library = Jpeg();
   if (!library.Ready) return false;
   std::vector<JOCTET> chunk(ChunkBytes);
@@ -295,6 +295,7 @@ bool DecodeJpeg(int fd, std::int64_t fileSize, PictureArea keep, const StopFlag*
   }
   library.DestroyDecompress(&info);
   if (!decoded || source.CutShort || errors.DataEnded || errors.BadProgression || !kept) return false;
+  whole = {static_cast<int>(info.image_width), static_cast<int>(info.image_height)};
   out = std::move(*kept);
   return true;
 }

@@ -61,7 +61,7 @@ std::size_t ReadAt(int fd, std::int64_t offset, std::uint8_t* buffer, std::size_
 
 }  // namespace decoding
 
-PictureLoad LoadPicture(const std::string& path, Bitmap& out, PictureArea keep, const StopFlag* stop) {
+PictureLoad LoadPicture(const std::string& path, Bitmap& out, PictureArea keep, const StopFlag* stop, PictureArea* whole) {
   const Format format = FormatOf(path);
   if (format == Format::None) return PictureLoad::InvalidGraphic;
 
@@ -75,12 +75,14 @@ PictureLoad LoadPicture(const std::string& path, Bitmap& out, PictureArea keep, 
   keep.Width = std::clamp(keep.Width, 1, Bitmap::MaxSide);
   keep.Height = std::clamp(keep.Height, 1, Bitmap::MaxSide);
   bool decoded = false;
+  PictureArea own;
   switch (format) {
-    case Format::Bmp: decoded = decoding::DecodeBmp(file.Get(), status.st_size, keep, stop, out); break;
-    case Format::Png: decoded = decoding::DecodePng(file.Get(), status.st_size, keep, stop, out); break;
-    case Format::Jpeg: decoded = decoding::DecodeJpeg(file.Get(), status.st_size, keep, stop, out); break;
+    case Format::Bmp: decoded = decoding::DecodeBmp(file.Get(), status.st_size, keep, stop, out, own); break;
+    case Format::Png: decoded = decoding::DecodePng(file.Get(), status.st_size, keep, stop, out, own); break;
+    case Format::Jpeg: decoded = decoding::DecodeJpeg(file.Get(), status.st_size, keep, stop, out, own); break;
     case Format::None: break;
   }
+  if (decoded && whole != nullptr) *whole = own;
   return decoded ? PictureLoad::Ok : PictureLoad::InvalidGraphic;
 }
 

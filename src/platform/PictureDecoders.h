@@ -12,10 +12,11 @@ namespace platform::decoding {
 
 inline constexpr int MaxSide = Bitmap::MaxSide;
 
-// A decoder checks stop (may be null) between rows and chunks and fails once it is set.
-bool DecodeBmp(int fd, std::int64_t fileSize, PictureArea keep, const StopFlag* stop, Bitmap& out);
-bool DecodePng(int fd, std::int64_t fileSize, PictureArea keep, const StopFlag* stop, Bitmap& out);
-bool DecodeJpeg(int fd, std::int64_t fileSize, PictureArea keep, const StopFlag* stop, Bitmap& out);
+// A decoder checks stop (may be null) between rows and chunks and fails once it is set. On
+// success whole is the picture's own size.
+bool DecodeBmp(int fd, std::int64_t fileSize, PictureArea keep, const StopFlag* stop, Bitmap& out, PictureArea& whole);
+bool DecodePng(int fd, std::int64_t fileSize, PictureArea keep, const StopFlag* stop, Bitmap& out, PictureArea& whole);
+bool DecodeJpeg(int fd, std::int64_t fileSize, PictureArea keep, const StopFlag* stop, Bitmap& out, PictureArea& whole);
 
 inline bool Stopped(const StopFlag* stop) { return stop != nullptr && stop->load(std::memory_order_relaxed); }
 

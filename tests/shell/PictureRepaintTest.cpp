@@ -59,19 +59,33 @@ TEST_F(StripPictures, OneRepaintDecodesThePictureOnceForTheThreeStrips) {
   run->Clock().RepaintForm();
   EXPECT_EQ(run->system.OffLoopRuns(), before + 1);
   EXPECT_EQ(StripCorners(*run), All(Olive));
-  // Only the part a strip can show is kept.
-  for (const face::FaceWindow& window : run->Face().Windows()) {
-    EXPECT_EQ(window.Image->Picture().Width(), largest.Width);
-    EXPECT_EQ(window.Image->Picture().Height(), largest.Height);
-  }
+  // Only the part a strip shows at its present size is kept: 1.2 x 6.2 lamps of 16 pixels.
+  auto expectKeptToTheStrips = [&](int width, int height) {
+    for (const face::FaceWindow& window : run->Face().Windows()) {
+      EXPECT_EQ(window.Form->ClientWidth(), width);
+      EXPECT_EQ(window.Image->Picture().Width(), width);
+      EXPECT_EQ(window.Image->Picture().Height(), height);
+    }
+  };
+  expectKeptToTheStrips(19, 99);
+  // Larger lamps: the larger part is decoded again; smaller ones are cut from the last decode.
+  run->Clock().SetLampSize(32);
+  run->Clock().RepaintForm();
+  EXPECT_EQ(run->system.OffLoopRuns(), before + 2);
+  expectKeptToTheStrips(38, 198);
+  run->Clock().SetLampSize(16);
+  run->Clock().RepaintForm();
+  EXPECT_EQ(run->system.OffLoopRuns(), before + 2);
+  expectKeptToTheStrips(19, 99);
+  EXPECT_EQ(StripCorners(*run), All(Olive));
 
   // The unchanged file is not decoded again; a changed one is.
   run->Clock().RepaintForm();
-  EXPECT_EQ(run->system.OffLoopRuns(), before + 1);
+  EXPECT_EQ(run->system.OffLoopRuns(), before + 2);
   std::filesystem::remove(olive);
   WritePicture(config, "olive.bmp", Purple, 200);
   run->Clock().RepaintForm();
-  EXPECT_EQ(run->system.OffLoopRuns(), before + 2);
+  EXPECT_EQ(run->system.OffLoopRuns(), before + 3);
   EXPECT_EQ(StripCorners(*run), All(Purple));
   EXPECT_TRUE(run->system.Messages().empty());
 }
