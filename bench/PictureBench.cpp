@@ -338,18 +338,18 @@ std::map<std::string, std::string> Fields(const std::string& line) {
   return fields;
 }
 
-// Lumatick3 with the picture (empty: the colour background), watched by lamp-probe for seconds
-// from its first map, then sent SIGTERM.
-std::map<std::string, std::string> WatchProgram(const std::string& build, const std::string& folder,
-                                                const std::string& picture, double seconds) {
+// The program with the picture (empty: the colour background), watched by lamp-probe for
+// seconds from its first map, then sent SIGTERM.
+std::map<std::string, std::string> WatchProgram(const std::string& program, const std::string& build,
+                                                const std::string& folder, const std::string& picture, double seconds) {
   const std::string config = folder + "/config";
   std::filesystem::remove_all(config);
   std::filesystem::create_directories(config + "/Kestrune");
-  std::ofstream(config + "/Kestrune/Lumatick3.reg")
-      << "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Kestrune\\Lumatick3]\n"
+  std::ofstream(config + "/Kestrune/" + program + ".reg")
+      << "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Kestrune\\" + program + "]\n"
       << (picture.empty() ? "\"Back\"=\"0\"\n" : "\"Back\"=\"1\"\n\"Picture\"=\"" + picture + "\"\n");
-  const std::string command = "XDG_CONFIG_HOME=" + config + " " + build + "/bench/lamp-probe load Lumatick3 --seconds " +
-                              std::to_string(seconds) + " -- " + build + "/Lumatick3";
+  const std::string command = "XDG_CONFIG_HOME=" + config + " " + build + "/bench/lamp-probe load " + program +
+                              " --seconds " + std::to_string(seconds) + " -- " + build + "/" + program;
   std::string output;
   if (std::FILE* probe = popen(command.c_str(), "r")) {
     char buffer[512];
@@ -363,18 +363,20 @@ double Kib(const std::string& text) { return std::atof(text.c_str()) / 1024.0; }
 
 void RunPrograms(const std::string& build, const std::string& folder, const std::vector<std::pair<std::string, std::string>>& cases,
                  double seconds) {
-  std::printf("\n| Lumatick3 with | seconds shown (skipped) | latest second shown (ms past it) | peak RSS MiB | "
-              "resident after MiB (above idle) | SIGTERM → end, after the load (ms) | SIGTERM → end, 0.3 s after the map (ms) |\n");
+  for (const char* program : {"Lumatick", "Lumatick2", "Lumatick3"}) {
+  std::printf("\n| %s (default face) with | seconds shown (skipped) | latest second shown (ms past it) | peak RSS MiB | "
+              "resident after MiB (above idle) | SIGTERM → end, after the load (ms) | SIGTERM → end, 0.3 s after the map (ms) |\n", program);
   std::printf("|---|---|---|---|---|---|---|\n");
   double idle = 0;
   for (const auto& [name, file] : cases) {
-    auto run = WatchProgram(build, folder, file, seconds);
-    auto early = WatchProgram(build, folder, file, 0.3);
+    auto run = WatchProgram(program, build, folder, file, seconds);
+    auto early = WatchProgram(program, build, folder, file, 0.3);
     if (file.empty()) idle = Kib(run["rss_kb"]);
     std::printf("| %s | %s (%s) | %s | %.1f | %.1f (%+.1f) | %s (exit %s) | %s (exit %s) |\n", name.c_str(),
                 run["seconds_seen"].c_str(), run["skipped"].c_str(), run["lag_max_ms"].c_str(), Kib(run["hwm_kb"]),
                 Kib(run["rss_kb"]), Kib(run["rss_kb"]) - idle, run["term_ms"].c_str(), run["exit"].c_str(),
                 early["term_ms"].c_str(), early["exit"].c_str());
+  }
   }
 }
 
@@ -471,6 +473,7 @@ int main(int argc, char** argv) {
                  {cases[0].Name, cases[0].File},
                  {cases[1].Name, cases[1].File},
                  {cases[2].Name, cases[2].File},
+                 {cases[8].Name, cases[8].File},
                  {cases[3].Name, cases[3].File}},
                 quick ? 4 : 8);
   if (ownFolder) std::filesystem::remove_all(folder);
