@@ -260,34 +260,6 @@ bool DecodeUncompressed(int fd, std::int64_t fileSize, const Header& header, con
   return true;
 }
 
-// Reads the run-length data from the pixel offset on, in chunks.
-class ByteStream {
- public:
-  ByteStream(int fd, std::int64_t from, std::int64_t end, const StopFlag* stop)
-      : fd_(fd), next_(from), end_(end), stop_(stop), chunk_(64 * 1024) {}
-  bool Next(std::uint8_t& byte) {
-    if (at_ == filled_) {
-      const std::int64_t left = end_ - next_;
-      if (left <= 0 || Stopped(stop_)) return false;
-      filled_ = ReadAt(fd_, next_, chunk_.data(), static_cast<std::size_t>(std::min<std::int64_t>(left, chunk_.size())));
-      if (filled_ == 0) return false;
-      next_ += static_cast<std::int64_t>(filled_);
-      at_ = 0;
-    }
-    byte = chunk_[at_++];
-    return true;
-  }
-
- private:
-  int fd_;
-  std::int64_t next_;
-  std::int64_t end_;
-  const StopFlag* stop_;
-  std::vector<std::uint8_t> chunk_;
-  std::size_t filled_ = 0;
-  std::size_t at_ = 0;
-};
-
 // Run-length coded rows, bottom row first. Pixels that a delta or an early end of line or of
 // the picture skip keep colour 0 of the palette. A file that ends before its end code and before
 // its last row is cut short and refused.

@@ -201,12 +201,68 @@ void PutRow(const jpeg_decompress_struct& info, const JSAMPLE* from, int y, Bitm
   }
 }
 
+// Reads a scan header after its marker into scan; false when it names a component the frame lacks.
+bool ReadScanHeader(ByteStream& bytes, const jpeg_decompress_struct& info, JpegScan& scan) {
+  std::uint8_t high = 0, low = 0, count = 0;
+  if (!bytes.Next(high) || !bytes.Next(low) || !bytes.Next(count)) return false;
+  const int length = high << 8 | low;
+  if (count < 1 || count > scan.Components.size() || length != 6 + 2 * count) return false;
+  scan.ComponentCount = count;
+  for (int i = 0; i < count; ++i) {
+    std::uint8_t id = 0, tables = 0;
+    if (!bytes.Next(id) || !bytes.Next(tables)) return false;
+    int index = -1;
+    for (int c = 0; c < info.num_components; ++c)
+      if (info.comp_info[c].component_id == id) index = c;
+    if (index < 0) return false;
+    scan.Components[static_cast<std::size_t>(i)] = index;
+  }
+  std::uint8_t start = 0, end = 0, bits = 0;
+  if (!bytes.Next(start) || !bytes.Next(end) || !bytes.Next(bits)) return false;
+  scan.SpectralStart = start;
+  scan.SpectralEnd = end;
+  scan.HighBit = bits >> 4;
+  scan.LowBit = bits & 0x0F;
+  return true;
+}
+
+// Walks a multi-scan file's markers before any of its data is decoded: a file whose scans
+// break the rule is refused at once, not after the passes over its blocks that come first.
+// Entropy-coded data never holds a marker (a 0xFF in it is followed by 0 or a restart).
+bool ScansKeepTheRule(int fd, std::int64_t fileSize, const jpeg_decompress_struct& info, const StopFlag* stop) {
+  ByteStream bytes(fd, 0, fileSize, stop);
+  JpegScanRecord scans(info.num_components, info.progressive_mode != FALSE);
+  std::uint8_t byte = 0;
+  while (bytes.SkipTo(0xFF) && bytes.Next(byte)) {
+    std::uint8_t code = 0xFF;
+    while (code == 0xFF)
+      if (!bytes.Next(code)) return !Stopped(stop);
+    if (code == 0x00 || code == 0x01 || code == 0xD8 || (code >= 0xD0 && code <= 0xD7)) continue;
+    if (code == 0xD9) break;
+    if (code == 0xDA) {
+      JpegScan scan;
+      if (!ReadScanHeader(bytes, info, scan) || !scans.Admit(scan)) return false;
+      continue;
+    }
+    std::uint8_t high = 0, low = 0;
+    if (!bytes.Next(high) || !bytes.Next(low)) break;
+    for (int left = (high << 8 | low) - 2; left > 0; --left)
+      if (!bytes.Next(byte)) break;
+  }
+  // A file cut short is libjpeg's to refuse; a stop is a refusal here.
+  return !Stopped(stop);
+}
+
 // Decodes the kept part into kept; false on an error. row is the decoder's row buffer.
 bool Run(jpeg_decompress_struct& info, JpegErrors& errors, JpegProgress& progress, std::int64_t fileSize,
          PictureArea keep, const StopFlag* stop, std::optional<Bitmap>& kept, std::vector<JSAMPLE>& row,
          std::optional<JpegScanRecord>& scans) {
   if (setjmp(errors.Jump) != 0) return false;
+  const auto& source = *reinterpret_cast<const JpegSource*>(info.src);
   Jpeg().ReadHeader(&info, TRUE);
+  if ((info.progressive_mode || info.comps_in_scan < info.num_components) &&
+      !ScansKeepTheRule(source.Fd, fileSize, info, stop))
+    return false;
   scans.emplace(info.num_components, info.progressive_mode != FALSE);
   progress.Scans = &*scans;
   info.progress = &progress.Manager;
@@ -231,7 +287,6 @@ bool Run(jpeg_decompress_struct& info, JpegErrors& errors, JpegProgress& progres
   if (cropWidth < info.output_width) Jpeg().CropScanline(&info, &cropLeft, &cropWidth);
   if (cropLeft != 0) return false;
   row.resize(static_cast<std::size_t>(info.output_width) * static_cast<std::size_t>(info.output_components));
-  const auto& source = *reinterpret_cast<const JpegSource*>(info.src);
   while (info.output_scanline < keepHeight) {
     // Rows past the end of a file cut short would be made up: none is stored.
     if (Stopped(stop) || source.CutShort || errors.DataEnded) return false;
