@@ -3,7 +3,7 @@
 // loader with the part a strip clock (and the one-window clock) can show, and for comparison
 // decoded whole by gdk-pixbuf. With --programs, the same pictures in the running Lumatick3
 // under the X server of $DISPLAY, watched by lamp-probe: its seconds, its memory, a SIGTERM.
-//   picture-bench [--quick] [--dir FOLDER] [--programs BUILD]   prints tables in Markdown
+//   picture-bench [--quick] [--dir FOLDER] [--programs BUILD [--programs-only]]   Markdown tables
 //   picture-bench --load FILE WIDTH HEIGHT      one load (used by the table); WIDTH 0: gdk-pixbuf
 //   picture-bench --stop FILE WIDTH HEIGHT MS   a load stopped MS ms in: how long the stop took
 // JPEGs: progressive photographs of 8192 x 8192 (4:2:0 and 4:4:4) and the hostile files made
@@ -386,14 +386,16 @@ int main(int argc, char** argv) {
   if (argc == 5 && std::strcmp(argv[1], "--load") == 0) return LoadOnce(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
   if (argc == 6 && std::strcmp(argv[1], "--stop") == 0)
     return StopOnce(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
-  bool quick = false;
+  bool quick = false, programsOnly = false;
   std::string folder, build;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--quick") == 0) quick = true;
+    else if (std::strcmp(argv[i], "--programs-only") == 0) programsOnly = true;
     else if (std::strcmp(argv[i], "--dir") == 0 && i + 1 < argc) folder = argv[++i];
     else if (std::strcmp(argv[i], "--programs") == 0 && i + 1 < argc) build = argv[++i];
     else {
-      std::fprintf(stderr, "usage: picture-bench [--quick] [--dir FOLDER] [--programs BUILD] | --load FILE WIDTH HEIGHT\n");
+      std::fprintf(stderr, "usage: picture-bench [--quick] [--dir FOLDER] [--programs BUILD [--programs-only]] | --load FILE WIDTH HEIGHT"
+                           " | --stop FILE WIDTH HEIGHT MS\n");
       return 2;
     }
   }
@@ -442,6 +444,7 @@ int main(int argc, char** argv) {
   WriteJpeg(cases[13].File, {.Width = big, .Height = big, .Progressive = true, .ChromaStep = 1}, true);
   WriteLongRuns(cases[14].File, big, std::size_t{64} << 20);
 
+  if (!programsOnly) {
   std::printf("| picture | file | decoder, part kept | kept | load ms | peak RSS MiB (before) | resident after MiB (before) |\n");
   std::printf("|---|---|---|---|---|---|---|\n");
   for (const Case& c : cases) {
@@ -467,6 +470,7 @@ int main(int argc, char** argv) {
   std::printf("\n| picture, one-window clock's part | ms from the stop to the end, stopped 20, 100, 300, 700 ms in (–: ended before) | longest |\n");
   std::printf("|---|---|---|\n");
   for (const Case& c : cases) MeasureStops(self, c.Name, c.File, clock.Width, clock.Height);
+  }
   if (!build.empty())
     RunPrograms(build, folder,
                 {{"the colour background (idle)", ""},
