@@ -260,12 +260,6 @@ bool Run(jpeg_decompress_struct& info, JpegErrors& errors, JpegProgress& progres
   if (setjmp(errors.Jump) != 0) return false;
   const auto& source = *reinterpret_cast<const JpegSource*>(info.src);
   Jpeg().ReadHeader(&info, TRUE);
-  if ((info.progressive_mode || info.comps_in_scan < info.num_components) &&
-      !ScansKeepTheRule(source.Fd, fileSize, info, stop))
-    return false;
-  scans.emplace(info.num_components, info.progressive_mode != FALSE);
-  progress.Scans = &*scans;
-  info.progress = &progress.Manager;
   if (info.image_width < 1 || info.image_height < 1 || info.image_width > MaxSide || info.image_height > MaxSide)
     return false;
   // Every block takes at least one bit of the file: a progressive file too short for its blocks
@@ -276,6 +270,12 @@ bool Run(jpeg_decompress_struct& info, JpegErrors& errors, JpegProgress& progres
       blocks += std::int64_t{info.comp_info[i].width_in_blocks} * info.comp_info[i].height_in_blocks;
     if (blocks > 8 * fileSize) return false;
   }
+  if ((info.progressive_mode || info.comps_in_scan < info.num_components) &&
+      !ScansKeepTheRule(source.Fd, fileSize, info, stop))
+    return false;
+  scans.emplace(info.num_components, info.progressive_mode != FALSE);
+  progress.Scans = &*scans;
+  info.progress = &progress.Manager;
   info.out_color_space = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK ? JCS_CMYK : JCS_RGB;
   Jpeg().StartDecompress(&info);
   const JDIMENSION keepWidth = std::min(static_cast<JDIMENSION>(keep.Width), info.output_width);
