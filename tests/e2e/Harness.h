@@ -31,6 +31,9 @@ namespace known {
 inline constexpr const char* FluxboxMovesDialogFrameByItsBorder =
     "known: fluxbox places a dialog whose frame was moved after its extents arrived 1 px off, "
     "differently from run to run (issue 12)";
+inline constexpr const char* MutterKeepsTheStripClocksTaskbarEntryOfAStoredHide =
+    "known: under mutter-wayland a stored Hide leaves Lumatick3's hours strip in the taskbar "
+    "(issue 20, seen when its test became a table over the three programs)";
 }  // namespace known
 
 // A rectangle in root (screen) coordinates.

@@ -153,6 +153,8 @@ TEST(Drag, FollowsThePointerWhenItLeavesTheWindowAndNotAtAllWhenNotMoveable) {
 TEST(Taskbar, AStoredHideHidesTheOnlyEntry) {
   for (const char* program : {"Lumatick", "Lumatick2", "Lumatick3"}) {
     SCOPED_TRACE(program);
+    if (std::string(program) == "Lumatick3" && RunsUnder({"mutter-wayland"}))
+      GTEST_SKIP() << known::MutterKeepsTheStripClocksTaskbarEntryOfAStoredHide;
     Desktop desktop;
     ConfigHome config;
     config.WriteStore(program, Store(program, "\"Hide\"=\"true\"\n"));
