@@ -71,6 +71,7 @@ void OneWindowClock::PrepareFirstFrame() {
 }
 
 void OneWindowClock::PaintBackground() {
+  Painter().CoverFace(Painter().ClockWindow());
   if (Settings().Back == 2)
     Painter().CopyDesktopBehind(stripHeight_);
   else

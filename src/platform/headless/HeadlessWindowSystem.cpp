@@ -168,6 +168,17 @@ void HeadlessWindowSystem::AdvanceMicroseconds(std::int64_t us) {
   if (clock_.WallMicroseconds() < end) clock_.SetWallMicroseconds(end);
 }
 
+void HeadlessWindowSystem::SetMonitors(std::vector<Monitor> monitors) {
+  monitors_ = std::move(monitors);
+  Log("MonitorsChanged");
+  if (OnMonitorsChanged) Guarded(OnMonitorsChanged);
+}
+
+std::vector<Monitor> HeadlessWindowSystem::Monitors() {
+  if (monitors_.empty()) return WindowSystem::Monitors();
+  return monitors_;
+}
+
 void HeadlessWindowSystem::SetSystemTime(std::int64_t wallUs) {
   clock_.SetWallMicroseconds(wallUs);
   WakeTimers();

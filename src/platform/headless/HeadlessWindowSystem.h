@@ -53,6 +53,10 @@ class HeadlessWindowSystem final : public WindowSystem {
   // Wake-ups of the timers so far.
   int Wakeups() const { return wakeups_; }
   void SetMaximizedArea(const Rect& area) { maximizedArea_ = area; }
+  // Monitors of their own in place of the one maximized area, as the X server reports them;
+  // a change runs OnMonitorsChanged, as a monitor plugged or unplugged does.
+  void SetMonitors(std::vector<Monitor> monitors);
+  std::vector<Monitor> Monitors() override;
   // What the screen shows outside our windows (the desktop), in screen coordinates.
   Bitmap& Desktop() { return desktop_; }
   // Makes every later screen copy fail, as a display that keeps its desktop to itself does.
@@ -106,6 +110,7 @@ class HeadlessWindowSystem final : public WindowSystem {
 
   FakeClock clock_;
   Rect maximizedArea_{0, 0, 1280, 1024};
+  std::vector<Monitor> monitors_;  // empty: the maximized area alone
   Bitmap desktop_;
   std::vector<std::string> calls_;
   std::vector<std::string> messages_;
