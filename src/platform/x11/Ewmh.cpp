@@ -148,6 +148,12 @@ void WriteDesktop(Display* display, Window window, const Atoms& atoms, unsigned 
                   reinterpret_cast<unsigned char*>(&value), 1);
 }
 
+std::optional<unsigned long> ReadDesktop(Display* display, Window window, const Atoms& atoms) {
+  std::vector<long> desktop = ReadCardinals(display, window, atoms.NetWmDesktop, 1);
+  if (desktop.empty()) return std::nullopt;
+  return static_cast<unsigned long>(desktop[0]) & EveryDesktop;
+}
+
 void SendDesktop(Display* display, Window window, const Atoms& atoms, unsigned long desktop) {
   SendToRoot(display, window, atoms.NetWmDesktop, static_cast<long>(desktop), SourceApplication, 0, 0);
 }

@@ -56,6 +56,7 @@ inline constexpr unsigned long EveryDesktop = 0xFFFFFFFFUL;
 std::optional<long> CurrentDesktop(Display* display, const Atoms& atoms);
 // The desktop of a window before its map (a property) and after (asked of the window manager).
 void WriteDesktop(Display* display, Window window, const Atoms& atoms, unsigned long desktop);
+std::optional<unsigned long> ReadDesktop(Display* display, Window window, const Atoms& atoms);
 void SendDesktop(Display* display, Window window, const Atoms& atoms, unsigned long desktop);
 // A root property of rectangles given as x, y, width, height (_NET_WORKAREA, _GTK_WORKAREAS_Dn);
 // bad ones left out.
