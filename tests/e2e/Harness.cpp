@@ -222,7 +222,16 @@ std::vector<unsigned long> Desktop::ReadLongs(Window window, const char* propert
 
 std::vector<Window> Desktop::ClientWindows(pid_t pid) const {
   std::vector<Window> windows;
-  for (unsigned long window : ReadLongs(Root(), "_NET_CLIENT_LIST", XA_WINDOW)) {
+  std::vector<unsigned long> clients = ReadLongs(Root(), "_NET_CLIENT_LIST", XA_WINDOW);
+  if (clients.empty()) {
+    // No window manager: the top-level windows are the root's children.
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display_, Root(), &root, &parent, &children, &count))
+      for (unsigned i = 0; i < count; ++i) clients.push_back(children[i]);
+    if (children) XFree(children);
+  }
+  for (unsigned long window : clients) {
     std::vector<unsigned long> owner = ReadLongs(window, "_NET_WM_PID", XA_CARDINAL);
     if (!owner.empty() && static_cast<pid_t>(owner[0]) == pid) windows.push_back(window);
   }

@@ -116,7 +116,8 @@ class Desktop {
   Window Root() const;
   Box ScreenBox() const;
 
-  // Managed top-level client windows (_NET_CLIENT_LIST) whose _NET_WM_PID is pid.
+  // Managed top-level client windows (_NET_CLIENT_LIST) whose _NET_WM_PID is pid; with no
+  // window manager, the root's children of pid.
   std::vector<Window> ClientWindows(pid_t pid) const;
   // Waits until pid has a viewable client window whose WM_CLASS instance is instance (e.g.
   // "form1"; empty: any), and returns it.
