@@ -202,6 +202,12 @@ std::vector<std::string> HeadlessWindowSystem::CallsOf(const std::string& formNa
   return result;
 }
 
+Form* HeadlessWindowSystem::FindForm(const std::string& name) const {
+  for (const auto& [key, window] : windows_)
+    if (window.form->Description().Name == name) return window.form;
+  return nullptr;
+}
+
 HeadlessWindowSystem::Window& HeadlessWindowSystem::WindowOf(const Form& form) { return windows_.at(&form); }
 const HeadlessWindowSystem::Window& HeadlessWindowSystem::WindowOf(const Form& form) const {
   return windows_.at(&form);
