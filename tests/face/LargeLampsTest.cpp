@@ -49,9 +49,7 @@ TEST(LargeLamps, AtLampSize64EveryLampOfLumatickAndItsPmLampAreDrawnOnTheWindow)
   ASSERT_EQ(form.ClientWidth(), 544);  // 8.5 S
   const int rows = 5;
   for (int column = 0; column < 5; ++column)
-    for (int row = 0; row < rows; ++row)
-      if (clock.LampStates()[static_cast<std::size_t>(column * clock.Face().Layout().MatrixRows + row)] == 0)
-        clock.SwitchLights(column, row);
+    for (int row = 0; row < rows; ++row) clock.SetLamp(column, row, true);
   run.system.Advance(10);
   const platform::Bitmap& shown = run.system.WindowContent(form);
   const std::uint32_t lit = platform::ToRgb(clock.Settings().LedOnIn);
