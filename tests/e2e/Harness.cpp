@@ -73,6 +73,14 @@ bool RunsUnder(std::initializer_list<const char*> windowManagers) {
   return false;
 }
 
+std::optional<std::string> StoredValue(const std::string& store, const std::string& name) {
+  std::string key = "\"" + name + "\"=\"";
+  std::size_t at = store.find(key);
+  if (at == std::string::npos) return std::nullopt;
+  at += key.size();
+  return store.substr(at, store.find('"', at) - at);
+}
+
 // ---- ConfigHome ----
 
 ConfigHome::ConfigHome() {

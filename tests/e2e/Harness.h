@@ -33,6 +33,9 @@ inline constexpr const char* FluxboxMovesDialogFrameByItsBorder =
     "differently from run to run (issue 12)";
 }  // namespace known
 
+// The value of "Name"="..." in a store's text, or nothing.
+std::optional<std::string> StoredValue(const std::string& store, const std::string& name);
+
 // A rectangle in root (screen) coordinates.
 struct Box {
   int Left = 0;

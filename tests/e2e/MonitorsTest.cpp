@@ -29,14 +29,6 @@ std::string Text(const Box& box) {
          std::to_string(box.Height);
 }
 
-std::optional<std::string> StoredValue(const std::string& store, const std::string& name) {
-  std::string key = "\"" + name + "\"=\"";
-  std::size_t at = store.find(key);
-  if (at == std::string::npos) return std::nullopt;
-  at += key.size();
-  return store.substr(at, store.find('"', at) - at);
-}
-
 struct ProgramWindows {
   const char* program;
   std::vector<std::pair<const char*, const char*>> windows;  // WM_CLASS instance, store suffix

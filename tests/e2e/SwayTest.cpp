@@ -10,14 +10,6 @@
 namespace e2e {
 namespace {
 
-std::optional<std::string> StoredValue(const std::string& store, const std::string& name) {
-  std::string key = "\"" + name + "\"=\"";
-  std::size_t at = store.find(key);
-  if (at == std::string::npos) return std::nullopt;
-  at += key.size();
-  return store.substr(at, store.find('"', at) - at);
-}
-
 TEST(Sway, AClockDraggedIsSavedWhereItShows) {
   if (!RunsUnder({"sway"})) GTEST_SKIP() << "for sway (scripts/with-xserver --wm sway)";
   for (const char* program : {"Lumatick", "Lumatick2"}) {

@@ -69,7 +69,9 @@ std::vector<Atom> X11Toplevel::WantedStates() const {
   if (skipTaskbar_) states.push_back(atoms.NetWmStateSkipTaskbar);
   if (form_.Description().OnEveryWorkspace) {
     states.push_back(atoms.NetWmStateSticky);
-    states.push_back(atoms.NetWmStateSkipPager);
+    // A window with a taskbar entry asks to be out of the pager only once mapped: a window
+    // manager may read the two as one (fvwm), and the taskbar entry comes first.
+    if (skipTaskbar_) states.push_back(atoms.NetWmStateSkipPager);
   }
   return states;
 }
@@ -90,7 +92,23 @@ void X11Toplevel::WriteWantedStates() {
 void X11Toplevel::SendWantedStates() {
   Display* display = system_.XDisplay();
   for (Atom state : WantedStates()) SendWmState(display, Xid(), system_.XAtoms(), true, state);
-  if (form_.Description().OnEveryWorkspace) SendDesktop(display, Xid(), system_.XAtoms(), EveryDesktop);
+  if (!form_.Description().OnEveryWorkspace) return;
+  SendDesktop(display, Xid(), system_.XAtoms(), EveryDesktop);
+  if (!skipTaskbar_ && !pagerAsked_) {
+    pagerAsked_ = true;
+    SendWmState(display, Xid(), system_.XAtoms(), true, system_.XAtoms().NetWmStateSkipPager);
+  }
+}
+
+void X11Toplevel::KeepTaskbarEntry() {
+  const Atoms& atoms = system_.XAtoms();
+  if (skipTaskbar_ || !pagerAsked_ || pagerWithdrawn_) return;
+  std::vector<Atom> states = ReadWmStates(system_.XDisplay(), Xid(), atoms);
+  if (std::find(states.begin(), states.end(), atoms.NetWmStateSkipTaskbar) == states.end()) return;
+  // Out of the pager took the taskbar entry with it: the entry stays, the pager state goes.
+  pagerWithdrawn_ = true;
+  SendWmState(system_.XDisplay(), Xid(), atoms, false, atoms.NetWmStateSkipPager);
+  SendWmState(system_.XDisplay(), Xid(), atoms, false, atoms.NetWmStateSkipTaskbar);
 }
 
 void X11Toplevel::WriteIdentity() {
@@ -304,6 +322,7 @@ bool X11Toplevel::OnXEvent(const XEvent& event) {
         // A change of ABOVE settles an earlier request: the lowering that it may have voided
         // goes again.
         if (WmHasAbove() != aboveSeen_) ApplyStacking();
+        KeepTaskbarEntry();
       }
       break;
     case UnmapNotify:

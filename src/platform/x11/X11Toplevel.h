@@ -64,6 +64,8 @@ class X11Toplevel : public FormPeer {
 
  private:
   void SetState(Atom state, bool on);
+  // A window manager that took the pager state for the taskbar's too (fvwm) has it withdrawn.
+  void KeepTaskbarEntry();
   // The desktop a new map puts the window on; nothing when the window manager has no desktops.
   std::optional<unsigned long> WantedDesktop() const;
   void ActivateLater();
@@ -98,6 +100,8 @@ class X11Toplevel : public FormPeer {
   Window frame_ = 0;           // the window manager's frame, or the window: a root child
   bool watching_ = false;      // restacks are watched while the window manager settles it
   int lowersLeft_ = 0;         // lowerings after a restack of the frame, per map
+  bool pagerAsked_ = false;      // out of the pager asked for by message once mapped
+  bool pagerWithdrawn_ = false;  // and withdrawn because the taskbar entry went with it
   bool everActivated_ = false;
   bool active_ = false;
 };
