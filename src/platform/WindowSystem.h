@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/Clock.h"
-#include "platform/Bitmap.h"
-#include "platform/Geometry.h"
+#include "picture/Bitmap.h"
+#include "picture/Geometry.h"
 #include "platform/Monitors.h"
 #include "platform/Region.h"
 

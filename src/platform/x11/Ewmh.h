@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/Geometry.h"
+#include "picture/Geometry.h"
 
 #include <X11/Xlib.h>
 
