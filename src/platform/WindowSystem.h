@@ -13,6 +13,7 @@
 namespace platform {
 
 class Form;
+class Stamp;
 class Timer;
 class Widget;
 
@@ -39,6 +40,12 @@ class FormPeer {
   // Paint the area (client coordinates) at the next chance, or before returning.
   virtual void Invalidate(const Rect& area) = 0;
   virtual void PaintNow(const Rect& area) = 0;
+  // Paint area, where the form shows stamp over what it showed before, before returning. A
+  // backend that keeps stamps puts its copy; the form composes the area for any other.
+  virtual void PaintStamp(const Rect& area, const Stamp& stamp) {
+    (void)stamp;
+    PaintNow(area);
+  }
   // A dialog widget was added to the form: make its toolkit widget and give it a peer.
   virtual void AddWidget(Widget& widget) { (void)widget; }
 };
