@@ -60,8 +60,9 @@ struct FileDialogSpec {
 class TimerPeer {
  public:
   virtual ~TimerPeer() = default;
-  // (Re)arm for the timer's due time: wake it (Timer::Woken) then, or at once when the system
-  // time is set. Timers due at the same time share one wake-up.
+  // (Re)arm for the timer's due time: wake it (Timer::Woken) then on the wall clock, whatever
+  // steps the system time takes, and soon after the time is set back before it. Timers due at
+  // the same time share one wake-up.
   virtual void Start() = 0;
   virtual void Stop() = 0;
 };
