@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Bitmap.h"
+#include "picture/Bitmap.h"
 #include "platform/Canvas.h"
 #include "platform/Control.h"
 #include "platform/Stamp.h"

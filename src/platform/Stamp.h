@@ -2,9 +2,9 @@
 #include <array>
 
 #include "core/Color.h"
-#include "platform/Bitmap.h"
+#include "picture/Bitmap.h"
 #include "platform/Canvas.h"
-#include "platform/Geometry.h"
+#include "picture/Geometry.h"
 
 namespace platform {
 
