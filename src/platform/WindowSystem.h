@@ -10,11 +10,13 @@
 #include "core/Clock.h"
 #include "picture/Bitmap.h"
 #include "picture/Geometry.h"
+#include "platform/Monitors.h"
 #include "platform/Region.h"
 
 namespace platform {
 
 class Form;
+class Stamp;
 class Timer;
 class Widget;
 
@@ -41,6 +43,12 @@ class FormPeer {
   // Paint the area (client coordinates) at the next chance, or before returning.
   virtual void Invalidate(const Rect& area) = 0;
   virtual void PaintNow(const Rect& area) = 0;
+  // Paint area, where the form shows stamp over what it showed before, before returning. A
+  // backend that keeps stamps puts its copy; the form composes the area for any other.
+  virtual void PaintStamp(const Rect& area, const Stamp& stamp) {
+    (void)stamp;
+    PaintNow(area);
+  }
   // A dialog widget was added to the form: make its toolkit widget and give it a peer.
   virtual void AddWidget(Widget& widget) { (void)widget; }
 };
@@ -55,8 +63,9 @@ struct FileDialogSpec {
 class TimerPeer {
  public:
   virtual ~TimerPeer() = default;
-  // (Re)arm for the timer's due time: wake it (Timer::Woken) then, or at once when the system
-  // time is set. Timers due at the same time share one wake-up.
+  // (Re)arm for the timer's due time: wake it (Timer::Woken) then on the wall clock, whatever
+  // steps the system time takes, and soon after the time is set back before it. Timers due at
+  // the same time share one wake-up.
   virtual void Start() = 0;
   virtual void Stop() = 0;
 };
@@ -71,6 +80,9 @@ class WindowSystem {
 
   // The area of a maximized top-level window: the work area, else the screen.
   virtual Rect MaximizedArea() = 0;
+  // The monitors as the window system has them now, each with its work area; the base: one
+  // monitor, the maximized area.
+  virtual std::vector<Monitor> Monitors();
   // The screen's pixels in area (screen coordinates); what lies off the screen is black.
   // Nothing when the display refuses to let programs read it (as XWayland does).
   virtual std::optional<Bitmap> CopyScreen(const Rect& area) = 0;
@@ -111,6 +123,8 @@ class WindowSystem {
   std::function<void()> OnSessionEnd;
   // Run when the display connection is lost. It must not return: it saves and ends the program.
   std::function<void()> OnConnectionLost;
+  // Run when the monitors or their work areas change (a monitor added, removed or moved).
+  std::function<void()> OnMonitorsChanged;
 
   // Runs a handler inside the error boundary: an exception ends the handler and is shown in
   // the standard error box; the program goes on.

@@ -36,6 +36,9 @@ inline constexpr const char* MutterKeepsTheStripClocksTaskbarEntryOfAStoredHide 
     "(issue 20, seen when its test became a table over the three programs)";
 }  // namespace known
 
+// The value of "Name"="..." in a store's text, or nothing.
+std::optional<std::string> StoredValue(const std::string& store, const std::string& name);
+
 // A rectangle in root (screen) coordinates.
 struct Box {
   int Left = 0;
@@ -119,7 +122,8 @@ class Desktop {
   Window Root() const;
   Box ScreenBox() const;
 
-  // Managed top-level client windows (_NET_CLIENT_LIST) whose _NET_WM_PID is pid.
+  // Managed top-level client windows (_NET_CLIENT_LIST) whose _NET_WM_PID is pid; with no
+  // window manager, the root's children of pid.
   std::vector<Window> ClientWindows(pid_t pid) const;
   // Waits until pid has a viewable client window whose WM_CLASS instance is instance (e.g.
   // "form1"; empty: any), and returns it.

@@ -17,6 +17,7 @@
 #include "platform/x11/X11OffLoop.h"
 #include "platform/x11/X11Timer.h"
 #include "platform/x11/ToolkitPreferences.h"
+#include "platform/x11/XRequests.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
@@ -64,6 +65,7 @@ X11WindowSystem::X11WindowSystem(std::string programName, std::string title, con
   gc_ = XCreateGC(display_, root, GCGraphicsExposures, &values);
   pictures_ = std::make_unique<PixmapCache>(display_, *pixels_, root, fl_visual->depth);
   screen_ = Rect{0, 0, DisplayWidth(display_, fl_screen), DisplayHeight(display_, fl_screen)};
+  monitorReader_ = std::make_unique<X11Monitors>(display_, atoms_);
   SelectRootEvents();
   RefreshWorkArea();
 
@@ -81,6 +83,7 @@ void X11WindowSystem::SelectRootEvents() {
   long mask = PropertyChangeMask | StructureNotifyMask;
   if (XGetWindowAttributes(display_, root, &rootAttributes)) mask |= rootAttributes.your_event_mask;
   XSelectInput(display_, root, mask);
+  monitorReader_->SelectEvents();
 }
 
 void X11WindowSystem::OpenToolkit() {
@@ -98,22 +101,35 @@ void X11WindowSystem::OpenToolkit() {
 }
 
 void X11WindowSystem::DispatchEvents() {
-  while (!toolkitOpen_ && !dead_ && XPending(display_) > 0) {
+  while (!toolkitOpen_ && !dead_ && XEventsQueued(display_, QueuedAlready) > 0) {
     XEvent event;
     XNextEvent(display_, &event);
     OnSystemEvent(&event, this);
   }
 }
 
-void X11WindowSystem::OnConnectionReadable(int, void* data) { static_cast<X11WindowSystem*>(data)->DispatchEvents(); }
+void X11WindowSystem::OnConnectionReadable(int, void* data) {
+  // One read of what the socket holds; more left in it wakes the loop again.
+  auto* self = static_cast<X11WindowSystem*>(data);
+  if (self->dead_ || self->toolkitOpen_) return;
+  XEventsQueued(self->display_, QueuedAfterReading);
+  self->readThrough_ = LastKnownRequestProcessed(self->display_);
+  self->DispatchEvents();
+}
 
 void X11WindowSystem::BeforeWait(void* data) {
   // Run before the loop sleeps: what the handlers asked for leaves in one write, and events that
-  // a reply brought along are not left waiting in the queue.
+  // a reply brought along are not left waiting in the queue. A wake-up that read nothing from
+  // the socket (a timer's) asks nothing of it: the requests go out without a read.
   auto* self = static_cast<X11WindowSystem*>(data);
   if (self->dead_ || self->toolkitOpen_) return;
+  if (LastKnownRequestProcessed(self->display_) != self->readThrough_) {
+    // A reply was read: events that came with it may wait inside Xlib, where no select sees them.
+    XEventsQueued(self->display_, QueuedAfterReading);
+    self->readThrough_ = LastKnownRequestProcessed(self->display_);
+  }
   if (XEventsQueued(self->display_, QueuedAlready) > 0) self->DispatchEvents();
-  XFlush(self->display_);
+  SendRequests(self->display_);
 }
 
 X11WindowSystem::~X11WindowSystem() {
@@ -169,7 +185,14 @@ void X11WindowSystem::WatchRestacking(X11Toplevel* peer, bool on) {
   XSelectInput(display_, root, watching ? (mask | SubstructureNotifyMask) : (mask & ~SubstructureNotifyMask));
 }
 
-void X11WindowSystem::RefreshWorkArea() { workArea_ = ReadWorkArea(display_, atoms_, screen_); }
+void X11WindowSystem::RefreshWorkArea() {
+  workArea_ = ReadWorkArea(display_, atoms_, screen_);
+  std::vector<Monitor> monitors = monitorReader_->Read(screen_);
+  if (monitors == monitors_) return;
+  bool first = monitors_.empty();
+  monitors_ = std::move(monitors);
+  if (!first && OnMonitorsChanged) Guarded(OnMonitorsChanged);
+}
 
 std::optional<Bitmap> X11WindowSystem::CopyScreen(const Rect& area) {
   if (dead_) return std::nullopt;
@@ -294,7 +317,10 @@ void X11WindowSystem::RunOffLoop(std::function<void()> work, std::function<void(
 
 void X11WindowSystem::Run() {
   ShowPending();
-  while (!quit_ && !dead_) Fl::wait(1e20);
+  while (!quit_ && !dead_) {
+    Fl::wait(timers_->AnyArmed() ? X11TimerQueue::LongestSleepSeconds : 1e20);
+    timers_->CheckClock();
+  }
   loopEnded_ = true;
 }
 
@@ -350,11 +376,14 @@ int X11WindowSystem::OnSystemEvent(void* event, void* data) {
         for (X11Toplevel* watcher : watchers) watcher->OnRestack();
       return 1;
     }
-    if (e.type == PropertyNotify &&
-        (e.xproperty.atom == self->atoms_.NetWorkarea || e.xproperty.atom == self->atoms_.NetCurrentDesktop)) {
+    XEvent copy = e;
+    if (e.type == PropertyNotify && self->monitorReader_->IsWorkAreaProperty(e.xproperty.atom)) {
       self->RefreshWorkArea();
     } else if (e.type == ConfigureNotify) {
       self->screen_ = Rect{0, 0, e.xconfigure.width, e.xconfigure.height};
+      self->RefreshWorkArea();
+    } else if (self->monitorReader_->IsChange(copy)) {
+      self->screen_ = Rect{0, 0, DisplayWidth(self->display_, fl_screen), DisplayHeight(self->display_, fl_screen)};
       self->RefreshWorkArea();
     }
     return 0;
