@@ -30,8 +30,9 @@ TEST(StripStartBox, TheClockActivatedWhileTheStoredSettingsBoxIsOpenTicksOnAllTh
     system.Advance(1500);
   };
   auto program = std::make_unique<programs::Program>(programs::Lumatick3Table, system, store);
-  EXPECT_EQ(boxes, 1);
+  EXPECT_EQ(boxes, 0) << "the box waits until the clock is finished and shown";
   program->Start();
+  EXPECT_EQ(boxes, 1);
   system.Advance(1500);
   EXPECT_EQ(program->Clock().Face().Windows().size(), 3u);
   EXPECT_EQ(program->Finish(), 0);
