@@ -5,6 +5,7 @@
 #include "face/FaceGeometry.h"
 #include "platform/Picture.h"
 #include "platform/Region.h"
+#include "platform/ScreenScale.h"
 #include "platform/SystemColors.h"
 
 namespace face {
@@ -22,7 +23,7 @@ void Face::DrawRoundRectRegion(platform::Form& window, const platform::Rect& rec
 }
 
 void Face::ApplyFaceSize(platform::Form& window) {
-  Size size = FaceSize(layout_, settings_);
+  Size size = FaceSize(layout_, settings_, scale_);
   window.SetClientWidth(size.Width);
   window.SetClientHeight(size.Height);
 }
@@ -44,7 +45,7 @@ void Face::PaintBackground(const std::vector<FaceWindow>& windows) {
 }
 
 void Face::LoadPicture(const std::vector<FaceWindow>& windows) {
-  const Size largest = LargestFaceSize(layout_, settings_.Vertical);
+  const Size largest = LargestFaceSize(layout_, settings_.Vertical, scale_);
   askingForPicture_ = true;
   struct AskingEnds {
     bool& asking;
@@ -70,7 +71,8 @@ void Face::LoadPicture(const std::vector<FaceWindow>& windows) {
 
 void Face::ResizeToWindow(const FaceWindow& window) {
   const platform::Form& form = *window.Form;
-  window.Image->Picture().Resize(std::min(form.ClientWidth(), MaxFaceSide), std::min(form.ClientHeight(), MaxFaceSide),
+  const int largest = MaxFaceSide * scale_;
+  window.Image->Picture().Resize(std::min(form.ClientWidth(), largest), std::min(form.ClientHeight(), largest),
                                   platform::ToRgb(settings_.Backgrnd));
 }
 
@@ -101,12 +103,14 @@ void Face::CopyDesktopBehind(int stripHeight) {
 void Face::PaintPmLabel() {
   int s = LampSize();
   platform::Canvas& canvas = ClockWindow().Image->Canvas();
-  canvas.Font = platform::Font{"Unknown", std::max(1, s / 3), 0, 0x0000FF80, false};
+  // The points of the unscaled lamp, rendered at the screen's factor.
+  canvas.Font = platform::ScaledFont(
+      platform::Font{"Unknown", std::max(1, EffectiveLedSize(settings_.LEDSize) / 3), 0, 0x0000FF80, false}, scale_);
   canvas.BrushColor = core::clBlack;
   canvas.Brush = platform::BrushStyle::Solid;
   int width = canvas.TextWidth("PM");
   int left = PmCorner(layout_, s, settings_.Seconds).X;
-  canvas.TextOut(left + (s - width) / 2, 2 * s + 1, "PM");
+  canvas.TextOut(left + (s - width) / 2, 2 * s + scale_, "PM");
 }
 
 void Face::InvalidateAll() {

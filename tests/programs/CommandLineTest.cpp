@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,45 @@ TEST(CommandLine, TakesTheConventionalOptions) {
       EXPECT_FALSE(parsed.Fault.empty());
     }
   }
+}
+
+TEST(CommandLine, ScaleTakesAWholeFactorFromOneToEight) {
+  struct Case {
+    std::vector<std::string> arguments;
+    Request what;
+    std::optional<int> scale;
+  } cases[] = {
+      {{}, Request::Run, std::nullopt},
+      {{"--scale", "2"}, Request::Run, 2},
+      {{"--scale=3"}, Request::Run, 3},
+      {{"--scale", "1"}, Request::Run, 1},
+      {{"--scale", "8"}, Request::Run, 8},
+      {{"--scale", "2", "-display", ":4"}, Request::Run, 2},
+      {{"--scale=2", "--scale=1"}, Request::Run, 1},
+      {{"--scale"}, Request::Wrong, std::nullopt},
+      {{"--scale", "0"}, Request::Wrong, std::nullopt},
+      {{"--scale", "9"}, Request::Wrong, std::nullopt},
+      {{"--scale", "-1"}, Request::Wrong, std::nullopt},
+      {{"--scale", "1.5"}, Request::Wrong, std::nullopt},
+      {{"--scale", "two"}, Request::Wrong, std::nullopt},
+      {{"--scale="}, Request::Wrong, std::nullopt},
+      {{"--scale", ""}, Request::Wrong, std::nullopt},
+      {{"-scale", "2"}, Request::Wrong, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    std::string line;
+    for (const auto& a : c.arguments) line += "[" + a + "]";
+    SCOPED_TRACE(line);
+    const CommandLine parsed = ParseCommandLine(c.arguments);
+    EXPECT_EQ(parsed.What, c.what);
+    if (c.what == Request::Run) {
+      EXPECT_EQ(parsed.Scale, c.scale);
+    }
+    if (c.what == Request::Wrong) {
+      EXPECT_FALSE(parsed.Fault.empty());
+    }
+  }
+  EXPECT_NE(UsageText(LumatickTable, "/s").find("--scale N"), std::string::npos);
 }
 
 TEST(CommandLine, UsageNamesTheSettingsFileAndTheSignalsThatSave) {

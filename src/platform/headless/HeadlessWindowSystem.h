@@ -31,6 +31,7 @@ class HeadlessWindowSystem final : public WindowSystem {
   void Run() override;
   void Quit() override { quit_ = true; }
   const core::Clock& Clock() const override { return clock_; }
+  int Scale() const override { return scale_; }
   // Logged as "ChooseColor($00BBGGRR)" and "ChooseFile(pattern)"; answered by the hooks below.
   bool ChooseColor(std::uint32_t& color) override;
   std::string ChooseFile(const FileDialogSpec& description) override;
@@ -53,6 +54,8 @@ class HeadlessWindowSystem final : public WindowSystem {
   // Wake-ups of the timers so far.
   int Wakeups() const { return wakeups_; }
   void SetMaximizedArea(const Rect& area) { maximizedArea_ = area; }
+  // The screen's factor, as the desktop's density gives it; set before any form is made.
+  void SetScale(int scale) { scale_ = scale; }
   // What the screen shows outside our windows (the desktop), in screen coordinates.
   Bitmap& Desktop() { return desktop_; }
   // Makes every later screen copy fail, as a display that keeps its desktop to itself does.
@@ -106,6 +109,7 @@ class HeadlessWindowSystem final : public WindowSystem {
 
   FakeClock clock_;
   Rect maximizedArea_{0, 0, 1280, 1024};
+  int scale_ = 1;
   Bitmap desktop_;
   std::vector<std::string> calls_;
   std::vector<std::string> messages_;
