@@ -29,8 +29,8 @@ platform::FormSpec DialogSpec(const char* className, const DialogWindowSpec& win
 }
 
 platform::Font ToFont(const FontSpec& font, int scale) {
-  return platform::ScaledFont(platform::Font{font.Face ? font.Face : "", font.Size, font.PixelHeight, font.Color, font.Bold},
-                              scale);
+  const platform::Font unscaled{font.Face ? font.Face : "", font.Size, font.PixelHeight, font.Color, font.Bold};
+  return platform::ScaledFont(unscaled, scale);
 }
 
 platform::Rect LayoutBox(int left, int top, int width, int height, int scale) {

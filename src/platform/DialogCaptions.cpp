@@ -138,7 +138,8 @@ std::vector<CaptionPlace> CaptionsOf(const Widget& widget) {
       break;
     }
     case WidgetKind::Button:
-      if (!widget.Caption().empty()) places.push_back(Centred(widget, Rect{b.Left + 2 * n, b.Top, b.Right - 2 * n, b.Bottom}));
+      if (!widget.Caption().empty())
+        places.push_back(Centred(widget, Rect{b.Left + 2 * n, b.Top, b.Right - 2 * n, b.Bottom}));
       break;
     case WidgetKind::PanelButton: {
       const int bevel = std::max(widget.Look().Bevel, 1) * n;

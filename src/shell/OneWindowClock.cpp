@@ -17,7 +17,7 @@ OneWindowClock::OneWindowClock(const ProgramTable& table, platform::WindowSystem
     : ClockModel(table, system, store), drag_(ClockForm(), DragOrigin(), Settings().Moveable) {
   platform::Form& form = ClockForm();
   stripPanel_ = &form.AddPanel("StripPanel");
-  stripPanel_->SetBounds(0, 0, form.ClientWidth(), StripPanelHeight());
+  stripPanel_->SetBounds(0, 0, form.ClientWidth(), ScaledStripHeight());
   stripPanel_->SetAlign(platform::Align::Top);
   stripPanel_->SetColor(0x00400040);
   stripPanel_->SetFont(platform::ScaledFont(StripDesignFont(), Scale()));
@@ -89,12 +89,12 @@ void OneWindowClock::StripToggled() {
     font.Name = "Unknown";
     stripPanel_->SetFont(platform::ScaledFont(font, Scale()));
     stripPanel_->SetVisible(true);
-    stripHeight_ = StripPanelHeight();
-    form.SetClientHeight(form.ClientHeight() + StripPanelHeight());
+    stripHeight_ = ScaledStripHeight();
+    form.SetClientHeight(form.ClientHeight() + ScaledStripHeight());
   } else {
     stripPanel_->SetVisible(false);
     stripHeight_ = 0;
-    form.SetClientHeight(form.ClientHeight() - StripPanelHeight());
+    form.SetClientHeight(form.ClientHeight() - ScaledStripHeight());
   }
   Painter().DrawRoundRectRegion(form, form.ClientRect());
 }
@@ -102,7 +102,7 @@ void OneWindowClock::StripToggled() {
 void OneWindowClock::ShowStrip(bool shown) {
   SetFlag(&core::Settings::UpperDisplay, shown);
   stripPanel_->SetVisible(shown);
-  stripHeight_ = shown ? StripPanelHeight() : 0;
+  stripHeight_ = shown ? ScaledStripHeight() : 0;
 }
 
 void OneWindowClock::PaintWholeFace() {

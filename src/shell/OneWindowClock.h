@@ -14,7 +14,7 @@ class OneWindowClock final : public ClockModel {
   // The height of the strip above the face: 0 while it is hidden.
   int StripHeight() const { return stripHeight_; }
   // The digital strip's height in pixels.
-  int StripPanelHeight() const { return face::StripPanelHeight * Scale(); }
+  int ScaledStripHeight() const { return face::StripPanelHeight * Scale(); }
   void ShowStrip(bool shown) override;
   void PrepareFirstFrame() override;
   bool OptionsFollowStoredTexts() const override { return true; }

@@ -73,12 +73,10 @@ class X11MessageBox::Window final : public Fl_Window {
   Window(X11MessageBox& owner, Kind kind, const std::string& title, const std::string& text, const Rect& screen,
          const Rect& workArea, const BoxMetrics& m)
       : Fl_Window(m.MinimumWidth, 100), owner_(owner), title_(title) {
-    const int Margin = m.Margin, IconSide = m.IconSide, ButtonWidth = m.ButtonWidth, ButtonHeight = m.ButtonHeight;
-    const int TitleBarAllowance = m.TitleBarAllowance;
     auto measure = [&m](std::string_view line) { return TextWidth(line, m.TextSize); };
-    const int textRoom = std::max(MessageBoxMaxWidth(screen.Width()) - IconSide - 3 * Margin, ButtonWidth);
-    const int room = std::max(workArea.Height() - TitleBarAllowance, IconSide + ButtonHeight + 3 * Margin);
-    const int textRows = room - ButtonHeight - 3 * Margin;  // the most the text may take
+    const int textRoom = std::max(MessageBoxMaxWidth(screen.Width()) - m.IconSide - 3 * m.Margin, m.ButtonWidth);
+    const int room = std::max(workArea.Height() - m.TitleBarAllowance, m.IconSide + m.ButtonHeight + 3 * m.Margin);
+    const int textRows = room - m.ButtonHeight - 3 * m.Margin;  // the most the text may take
     fl_font(TextFont, m.TextSize);
     const int lineHeight = fl_height();
     std::vector<std::string> lines = WrapMessage(text, textRoom, measure);
@@ -89,39 +87,39 @@ class X11MessageBox::Window final : public Fl_Window {
     for (const std::string& line : lines) textWidth = std::max(textWidth, measure(line));
     const int textHeight = lineHeight * static_cast<int>(lines.size());
 
-    const int width = std::max(m.MinimumWidth, IconSide + 3 * Margin + textWidth + scrollbar);
-    const int shownText = std::min(std::max(textHeight, IconSide), textRows);
-    const int height = shownText + ButtonHeight + 3 * Margin;
+    const int width = std::max(m.MinimumWidth, m.IconSide + 3 * m.Margin + textWidth + scrollbar);
+    const int shownText = std::min(std::max(textHeight, m.IconSide), textRows);
+    const int height = shownText + m.ButtonHeight + 3 * m.Margin;
     size(width, height);
     label(title_.c_str());
 
-    icon_ = new Fl_Box(Margin, Margin, IconSide, IconSide, kind == Kind::Error ? "!" : "i");
+    icon_ = new Fl_Box(m.Margin, m.Margin, m.IconSide, m.IconSide, kind == Kind::Error ? "!" : "i");
     icon_->box(FL_THIN_UP_BOX);
     icon_->labelfont(FL_TIMES_BOLD);
     icon_->labelsize(m.IconTextSize);
     icon_->color(FL_BACKGROUND2_COLOR);
     icon_->labelcolor(FL_BLUE);
 
-    const int textLeft = IconSide + 2 * Margin;
+    const int textLeft = m.IconSide + 2 * m.Margin;
     if (scrolls) {
       // Too tall for the screen: the text scrolls, the button stays.
-      auto* scroll = new Fl_Scroll(textLeft, Margin, textWidth + scrollbar, shownText);
+      auto* scroll = new Fl_Scroll(textLeft, m.Margin, textWidth + scrollbar, shownText);
       scroll->type(Fl_Scroll::VERTICAL);
       scroll->scrollbar_size(m.Scrollbar);
-      new MessageLines(textLeft, Margin, textWidth, textHeight, std::move(lines), m.TextSize);
+      new MessageLines(textLeft, m.Margin, textWidth, textHeight, std::move(lines), m.TextSize);
       scroll->end();
     } else {
-      new MessageLines(textLeft, Margin, textWidth, textHeight, std::move(lines), m.TextSize);
+      new MessageLines(textLeft, m.Margin, textWidth, textHeight, std::move(lines), m.TextSize);
     }
-    auto* ok = new Fl_Return_Button(width - Margin - ButtonWidth, height - Margin - ButtonHeight, ButtonWidth,
-                                    ButtonHeight, "OK");
+    auto* ok = new Fl_Return_Button(width - m.Margin - m.ButtonWidth, height - m.Margin - m.ButtonHeight,
+                                    m.ButtonWidth, m.ButtonHeight, "OK");
     ok->labelsize(m.TextSize);
     ok->callback([](Fl_Widget*, void* data) { static_cast<Window*>(data)->Answer(); }, this);
     end();
     set_modal();
     callback([](Fl_Widget*, void* data) { static_cast<Window*>(data)->Answer(); }, this);  // Escape, close box
     position(workArea.Left + std::max(0, (workArea.Width() - width) / 2),
-             workArea.Top + std::max(TitleBarAllowance / 2, (workArea.Height() - height) / 2));
+             workArea.Top + std::max(m.TitleBarAllowance / 2, (workArea.Height() - height) / 2));
     ok->take_focus();
   }
 
