@@ -17,6 +17,7 @@ TEST(CommandLine, TakesTheConventionalOptions) {
     std::vector<std::string> arguments;
     Request what;
     const char* display;  // null: none
+    std::optional<int> scale = std::nullopt;
   } cases[] = {
       {{}, Request::Run, nullptr},
       {{"--help"}, Request::Help, nullptr},
@@ -34,6 +35,22 @@ TEST(CommandLine, TakesTheConventionalOptions) {
       {{"-v"}, Request::Wrong, nullptr},
       {{"picture.bmp"}, Request::Wrong, nullptr},
       {{"--help=x"}, Request::Wrong, nullptr},
+      // The factor the program is drawn at: a whole number from 1 to 8.
+      {{"--scale", "2"}, Request::Run, nullptr, 2},
+      {{"--scale=3"}, Request::Run, nullptr, 3},
+      {{"--scale", "1"}, Request::Run, nullptr, 1},
+      {{"--scale", "8"}, Request::Run, nullptr, 8},
+      {{"--scale", "2", "-display", ":4"}, Request::Run, ":4", 2},
+      {{"--scale=2", "--scale=1"}, Request::Run, nullptr, 1},
+      {{"--scale"}, Request::Wrong, nullptr, std::nullopt},
+      {{"--scale", "0"}, Request::Wrong, nullptr, std::nullopt},
+      {{"--scale", "9"}, Request::Wrong, nullptr, std::nullopt},
+      {{"--scale", "-1"}, Request::Wrong, nullptr, std::nullopt},
+      {{"--scale", "1.5"}, Request::Wrong, nullptr, std::nullopt},
+      {{"--scale", "two"}, Request::Wrong, nullptr, std::nullopt},
+      {{"--scale="}, Request::Wrong, nullptr, std::nullopt},
+      {{"--scale", ""}, Request::Wrong, nullptr, std::nullopt},
+      {{"-scale", "2"}, Request::Wrong, nullptr, std::nullopt},
   };
   for (const auto& c : cases) {
     std::string line;
@@ -42,6 +59,7 @@ TEST(CommandLine, TakesTheConventionalOptions) {
     const CommandLine parsed = ParseCommandLine(c.arguments);
     EXPECT_EQ(parsed.What, c.what);
     if (c.what == Request::Run) {
+      EXPECT_EQ(parsed.Scale, c.scale);
       ASSERT_EQ(parsed.Display.has_value(), c.display != nullptr);
       if (c.display) {
         EXPECT_EQ(*parsed.Display, c.display);
@@ -53,50 +71,11 @@ TEST(CommandLine, TakesTheConventionalOptions) {
   }
 }
 
-TEST(CommandLine, ScaleTakesAWholeFactorFromOneToEight) {
-  struct Case {
-    std::vector<std::string> arguments;
-    Request what;
-    std::optional<int> scale;
-  } cases[] = {
-      {{}, Request::Run, std::nullopt},
-      {{"--scale", "2"}, Request::Run, 2},
-      {{"--scale=3"}, Request::Run, 3},
-      {{"--scale", "1"}, Request::Run, 1},
-      {{"--scale", "8"}, Request::Run, 8},
-      {{"--scale", "2", "-display", ":4"}, Request::Run, 2},
-      {{"--scale=2", "--scale=1"}, Request::Run, 1},
-      {{"--scale"}, Request::Wrong, std::nullopt},
-      {{"--scale", "0"}, Request::Wrong, std::nullopt},
-      {{"--scale", "9"}, Request::Wrong, std::nullopt},
-      {{"--scale", "-1"}, Request::Wrong, std::nullopt},
-      {{"--scale", "1.5"}, Request::Wrong, std::nullopt},
-      {{"--scale", "two"}, Request::Wrong, std::nullopt},
-      {{"--scale="}, Request::Wrong, std::nullopt},
-      {{"--scale", ""}, Request::Wrong, std::nullopt},
-      {{"-scale", "2"}, Request::Wrong, std::nullopt},
-  };
-  for (const auto& c : cases) {
-    std::string line;
-    for (const auto& a : c.arguments) line += "[" + a + "]";
-    SCOPED_TRACE(line);
-    const CommandLine parsed = ParseCommandLine(c.arguments);
-    EXPECT_EQ(parsed.What, c.what);
-    if (c.what == Request::Run) {
-      EXPECT_EQ(parsed.Scale, c.scale);
-    }
-    if (c.what == Request::Wrong) {
-      EXPECT_FALSE(parsed.Fault.empty());
-    }
-  }
-  EXPECT_NE(UsageText(LumatickTable, "/s").find("--scale N"), std::string::npos);
-}
-
 TEST(CommandLine, UsageNamesTheSettingsFileAndTheSignalsThatSave) {
   const std::string text = UsageText(Lumatick2Table, "/home/u/.config/Kestrune/Lumatick2.reg");
   EXPECT_EQ(text.rfind("Usage: Lumatick2 [OPTION]...\n", 0), 0u) << text;
   for (const char* part : {"/home/u/.config/Kestrune/Lumatick2.reg", "SIGTERM", "SIGINT", "SIGHUP", "--display",
-                           "-display", "--version", "--help"})
+                           "-display", "--version", "--help", "--scale N"})
     EXPECT_NE(text.find(part), std::string::npos) << part;
   EXPECT_EQ(VersionText(Lumatick3Table), "Lumatick3 1.7\n");
 }

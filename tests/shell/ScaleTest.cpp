@@ -38,12 +38,20 @@ int LampPixels(const platform::Bitmap& face, platform::Point corner, int s, std:
   return count;
 }
 
+// The same program with the same settings on a screen of 96 dpi and on one of 192.
+struct SideBySide {
+  explicit SideBySide(const ProgramCase& c) : at96(*c.table, config), at192(*c.table, config, AtScale{2}) {}
+  TempConfig config;
+  RunningProgram at96;
+  RunningProgram at192;
+};
+
 TEST(Scale, FaceWindowsAndLampsAreTwiceTheirSize) {
   for (const ProgramCase& c : Programs) {
     SCOPED_TRACE(c.name);
-    TempConfig config;
-    RunningProgram at96(*c.table, config);
-    RunningProgram at192(*c.table, config, AtScale{2});
+    SideBySide runs(c);
+    RunningProgram& at96 = runs.at96;
+    RunningProgram& at192 = runs.at192;
     at96.StartAndRun(1500);
     at192.StartAndRun(1500);
     const auto& windows96 = at96.Face().Windows();
@@ -80,9 +88,9 @@ TEST(Scale, FaceWindowsAndLampsAreTwiceTheirSize) {
 TEST(Scale, OptionsWindowAndBrowserAreTwiceTheirSizeWithCaptionsTwiceAsTall) {
   for (const ProgramCase& c : Programs) {
     SCOPED_TRACE(c.name);
-    TempConfig config;
-    RunningProgram at96(*c.table, config);
-    RunningProgram at192(*c.table, config, AtScale{2});
+    SideBySide runs(c);
+    RunningProgram& at96 = runs.at96;
+    RunningProgram& at192 = runs.at192;
     const platform::Form& options96 = at96.program->Options().Form();
     const platform::Form& options192 = at192.program->Options().Form();
     EXPECT_EQ(options192.ClientWidth(), 2 * options96.ClientWidth());
