@@ -2,6 +2,7 @@
 // text rendered twice as tall, and the settings exactly as at 96 dpi.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "face/FaceGeometry.h"
@@ -36,6 +37,24 @@ int LampPixels(const platform::Bitmap& face, platform::Point corner, int s, std:
     for (int x = corner.X; x < corner.X + s; ++x)
       if (face.Pixel(x, y) != background) ++count;
   return count;
+}
+
+// The rows of the face that hold ink of the "PM" label: its colour ($0000FF80) blended into its
+// black box, green twice the red.
+bool LabelInk(std::uint32_t rgb) {
+  const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+  return b < 0x10 && g >= 0x60 && std::abs(g - 2 * r) <= 0x30;
+}
+
+int PmLabelRows(const platform::Bitmap& face) {
+  int rows = 0;
+  for (int y = 0; y < face.Height(); ++y)
+    for (int x = 0; x < face.Width(); ++x)
+      if (LabelInk(face.Pixel(x, y))) {
+        ++rows;
+        break;
+      }
+  return rows;
 }
 
 // The same program with the same settings on a screen of 96 dpi and on one of 192.
@@ -77,6 +96,14 @@ TEST(Scale, FaceWindowsAndLampsAreTwiceTheirSize) {
     EXPECT_GT(lamp96, 100);
     EXPECT_GE(lamp192, 4 * lamp96 * 9 / 10);
     EXPECT_LE(lamp192, 4 * lamp96 * 11 / 10);
+    // The "PM" label is rendered at twice its size: its ink twice as tall, within a pixel each way.
+    if (layout.HasPmLamp) {
+      const int rows96 = PmLabelRows(windows96[0].Image->Picture());
+      const int rows192 = PmLabelRows(windows192[0].Image->Picture());
+      EXPECT_GT(rows96, 2);
+      EXPECT_GE(rows192, 2 * rows96 - 2);
+      EXPECT_LE(rows192, 2 * rows96 + 2);
+    }
     // The digital strip's text is rendered twice as large.
     if (platform::Panel* strip = at192.StripPanel()) {
       EXPECT_EQ(strip->Height(), 34);
