@@ -11,6 +11,7 @@
 #include "dialogs/Drives.h"
 #include "dialogs/PathText.h"
 #include "platform/Environment.h"
+#include "platform/PictureFormats.h"
 #include "platform/ScreenScale.h"
 
 namespace dialogs {
@@ -56,7 +57,8 @@ PictureDialog::PictureDialog(shell::ClockModel& clock, platform::WindowSystem& s
   directories_ = &form_->AddWidget<platform::ListBox>(WidgetKind::DirectoryList, "DirectoryList",
                                                       bounds(8, 32, 145, 97), "", look);
   look.ItemHeight = 13 * scale;
-  files_ = &form_->AddWidget<platform::ListBox>(WidgetKind::FileList, "FileList", bounds(8, 136, 145, 97), "*.bmp", look);
+  files_ = &form_->AddWidget<platform::ListBox>(WidgetKind::FileList, "FileList", bounds(8, 136, 145, 97),
+                                                platform::OfferedPicturePattern(), look);
   drives_->OnChange = [this] { DriveChosen(); };
   directories_->OnChange = [this] { DirectoryChosen(); };
   files_->OnDoubleClick = [this] { FileDoubleClicked(); };
