@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <strings.h>
 
-#include "platform/FontRenderer.h"
 #include "platform/Form.h"
+#include "text/FontRenderer.h"
 
 namespace platform {
 

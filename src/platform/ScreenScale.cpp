@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "platform/FontRenderer.h"
+#include "text/FontRenderer.h"
 
 namespace platform {
 

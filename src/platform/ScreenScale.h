@@ -4,8 +4,8 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/Font.h"
-#include "platform/Geometry.h"
+#include "picture/Geometry.h"
+#include "text/Font.h"
 
 namespace platform {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "face/FaceGeometry.h"
-#include "platform/Picture.h"
+#include "picture/Picture.h"
 #include "shell/ProgramFixture.h"
 #include "support/BmpWriter.h"
 

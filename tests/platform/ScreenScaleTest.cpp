@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/FontRenderer.h"
+#include "text/FontRenderer.h"
 #include "platform/ScreenScale.h"
 
 namespace platform {

@@ -7,7 +7,7 @@
 
 #include "face/FaceGeometry.h"
 #include "platform/DialogCaptions.h"
-#include "platform/FontRenderer.h"
+#include "text/FontRenderer.h"
 #include "platform/ScreenScale.h"
 #include "platform/SystemColors.h"
 #include "shell/ProgramFixture.h"
