@@ -60,7 +60,7 @@ Size FaceSize(const FaceLayout& layout, const core::Settings& settings, int scal
   return {width * scale, height * scale};
 }
 
-Size LargestFaceSize(const FaceLayout& layout, bool vertical, int scale) {
+Size LargestFaceSize(const FaceLayout& layout, bool vertical) {
   core::Settings settings;
   settings.LEDSize = MaxLampSize;
   settings.Vertical = vertical;
@@ -71,7 +71,7 @@ Size LargestFaceSize(const FaceLayout& layout, bool vertical, int scale) {
     const bool twelve = (flags & 4) != 0;
     settings.Military = twelve ? core::HourMode::Twelve : core::HourMode::TwentyFour;
     settings.UpperDisplay = (flags & 8) != 0;
-    const Size size = FaceSize(layout, settings, scale);
+    const Size size = FaceSize(layout, settings);
     largest = {std::max(largest.Width, size.Width), std::max(largest.Height, size.Height)};
   }
   return largest;

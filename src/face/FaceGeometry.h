@@ -37,6 +37,6 @@ Size FaceSize(const FaceLayout& layout, const core::Settings& settings, int scal
 // The largest client size that any lamp size and display flags give a window of the layout,
 // upright or lying as vertical says: no more of a picture can be shown. (A strip turns only
 // through a repaint, which loads its picture again.)
-Size LargestFaceSize(const FaceLayout& layout, bool vertical, int scale = 1);
+Size LargestFaceSize(const FaceLayout& layout, bool vertical);
 
 }  // namespace face
