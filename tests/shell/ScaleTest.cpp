@@ -2,6 +2,7 @@
 // text rendered twice as tall, and the settings exactly as at 96 dpi.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "platform/ScreenScale.h"
 #include "platform/SystemColors.h"
 #include "shell/ProgramFixture.h"
+#include "support/BmpWriter.h"
 
 namespace {
 
@@ -150,6 +152,27 @@ TEST(Scale, OptionsWindowAndBrowserAreTwiceTheirSizeWithCaptionsTwiceAsTall) {
       const platform::Form& browser192 = at192.program->Picture()->Form();
       EXPECT_EQ(browser192.ClientWidth(), 2 * browser96.ClientWidth());
       EXPECT_EQ(browser192.ClientHeight(), 2 * browser96.ClientHeight());
+    }
+  }
+}
+
+TEST(Scale, APictureIsShownAtItsOwnSize) {
+  // A 40 x 30 picture: pixel for pixel on a face of twice the size, as at 96 dpi.
+  for (const ProgramCase& c : Programs) {
+    SCOPED_TRACE(c.name);
+    TempConfig config;
+    const std::string path = config.Path() + "/teal.bmp";
+    testing_support::WriteFile(path, testing_support::Bmp24(40, 30, [](int, int) { return 0x008080u; }));
+    config.WriteStore(c.name, "\"Back\"=\"1\"\n\"Picture\"=\"" + path + "\"\n");
+    RunningProgram run(*c.table, config, AtScale{2});
+    run.StartAndRun(1500);
+    ASSERT_TRUE(run.system.Messages().empty()) << run.system.Messages().front();
+    // Not enlarged to 80 x 60; a face narrower than the picture keeps the part it shows.
+    for (const face::FaceWindow& window : run.Face().Windows()) {
+      EXPECT_EQ(window.Form->ClientWidth(), 2 * c.width);
+      EXPECT_EQ(window.Image->Picture().Width(), std::min(40, 2 * c.width));
+      EXPECT_EQ(window.Image->Picture().Height(), 30);
+      EXPECT_EQ(window.Image->Picture().Pixel(0, 0), 0x008080u);
     }
   }
 }
