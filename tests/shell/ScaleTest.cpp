@@ -156,6 +156,20 @@ TEST(Scale, OptionsWindowAndBrowserAreTwiceTheirSizeWithCaptionsTwiceAsTall) {
   }
 }
 
+TEST(Scale, TheStartPictureCoversTheWholeFaceOfLargeLamps) {
+  for (const ProgramCase& c : Programs) {
+    SCOPED_TRACE(c.name);
+    TempConfig config;
+    config.WriteStore(c.name, "\"LEDSize\"=\"64\"\n");
+    RunningProgram run(*c.table, config, AtScale{2});
+    run.StartAndRun(1500);
+    for (const face::FaceWindow& window : run.Face().Windows()) {
+      EXPECT_GE(window.Image->Picture().Width(), window.Image->Width());
+      EXPECT_GE(window.Image->Picture().Height(), window.Image->Height());
+    }
+  }
+}
+
 TEST(Scale, APictureIsShownAtItsOwnSize) {
   // A 40 x 30 picture: pixel for pixel on a face of twice the size, as at 96 dpi.
   for (const ProgramCase& c : Programs) {
