@@ -1,5 +1,7 @@
 #include "dialogs/DialogForms.h"
 
+#include "platform/ScreenScale.h"
+
 namespace dialogs {
 
 platform::FormSpec DialogSpec(const char* className, const DialogWindowSpec& window, platform::WindowSystem& system) {
@@ -11,22 +13,28 @@ platform::FormSpec DialogSpec(const char* className, const DialogWindowSpec& win
   description.ToolWindow = window.ToolWindow;
   description.Resizable = !window.ToolWindow;
   description.SkipTaskbar = true;
-  description.ClientWidth = window.ClientWidth;
-  description.ClientHeight = window.ClientHeight;
-  description.Left = window.Left;
-  description.Top = window.Top;
+  const int scale = system.Scale();
+  description.ClientWidth = window.ClientWidth * scale;
+  description.ClientHeight = window.ClientHeight * scale;
+  description.Left = window.Left * scale;
+  description.Top = window.Top * scale;
   if (window.Left < 0 || window.Top < 0) {
     platform::Rect screen = system.MaximizedArea();
-    description.Left = screen.Left + (screen.Width() - window.ClientWidth) / 2;
-    description.Top = screen.Top + (screen.Height() - window.ClientHeight) / 2;
+    description.Left = screen.Left + (screen.Width() - description.ClientWidth) / 2;
+    description.Top = screen.Top + (screen.Height() - description.ClientHeight) / 2;
   }
   description.Visible = false;
   description.Background = window.Background;
   return description;
 }
 
-platform::Font ToFont(const FontSpec& font) {
-  return platform::Font{font.Face ? font.Face : "", font.Size, font.PixelHeight, font.Color, font.Bold};
+platform::Font ToFont(const FontSpec& font, int scale) {
+  const platform::Font unscaled{font.Face ? font.Face : "", font.Size, font.PixelHeight, font.Color, font.Bold};
+  return platform::ScaledFont(unscaled, scale);
+}
+
+platform::Rect LayoutBox(int left, int top, int width, int height, int scale) {
+  return platform::Scaled(platform::Rect{left, top, left + width, top + height}, scale);
 }
 
 }  // namespace dialogs

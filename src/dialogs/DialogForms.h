@@ -6,10 +6,13 @@
 
 namespace dialogs {
 
-// A dialog window of the program: framed, hidden at creation, never in the taskbar.
-// A place with a negative left or top is centred on the screen.
+// A dialog window of the program: framed, hidden at creation, never in the taskbar, its
+// layout's place and size at the screen's factor. A place with a negative left or top is
+// centred on the screen.
 platform::FormSpec DialogSpec(const char* className, const DialogWindowSpec& window, platform::WindowSystem& system);
 
-platform::Font ToFont(const FontSpec& font);
+// A layout's font and box at the screen's factor: the layouts are drawn for 96 dpi.
+platform::Font ToFont(const FontSpec& font, int scale);
+platform::Rect LayoutBox(int left, int top, int width, int height, int scale);
 
 }  // namespace dialogs

@@ -10,6 +10,7 @@
 #include "dialogs/HelpPage.h"
 #include "dialogs/PathText.h"
 #include "platform/Environment.h"
+#include "platform/ScreenScale.h"
 #include "platform/SystemColors.h"
 
 namespace dialogs {
@@ -76,8 +77,8 @@ OptionsDialog::OptionsDialog(shell::ClockModel& clock, platform::WindowSystem& s
 void OptionsDialog::CreateControls() {
   using platform::WidgetKind;
   for (const ControlSpec& c : layout_.Controls) {
-    platform::WidgetLook look{ToFont(c.Font), c.Background, c.Bevel, c.Centered};
-    platform::Rect bounds{c.Left, c.Top, c.Left + c.Width, c.Top + c.Height};
+    platform::WidgetLook look{ToFont(c.Font, system_.Scale()), c.Background, c.Bevel, c.Centered};
+    platform::Rect bounds = LayoutBox(c.Left, c.Top, c.Width, c.Height, system_.Scale());
     platform::Widget* widget = nullptr;
     switch (c.Kind) {
       case WidgetKind::CheckBox: {
@@ -311,7 +312,7 @@ void OptionsDialog::ApplyDialogFont() {
         font.Name = small ? platform::SerifFont : platform::SansFont;
         font.Size = small ? 6 : 8;
         font.PixelHeight = 0;
-        widget->SetFont(font);
+        widget->SetFont(platform::ScaledFont(font, system_.Scale()));
         break;
       }
       default:

@@ -12,6 +12,7 @@
 #include "dialogs/PathText.h"
 #include "platform/Environment.h"
 #include "picture/PictureFormats.h"
+#include "platform/ScreenScale.h"
 
 namespace dialogs {
 
@@ -36,8 +37,6 @@ std::string DirectoryItem(const std::string& path, std::size_t depth) {
   return std::string(2 * depth, ' ') + (path == "/" ? path : FileNamePart(path));
 }
 
-platform::Rect Bounds(int left, int top, int width, int height) { return {left, top, left + width, top + height}; }
-
 }  // namespace
 
 BrowserPlaces BrowserPlaces::OfSystem() { return {SystemDrives, platform::OwnDirectory(), ProcessDirectory()}; }
@@ -49,13 +48,17 @@ PictureDialog::PictureDialog(shell::ClockModel& clock, platform::WindowSystem& s
       places_(std::move(places)),
       form_(std::make_unique<platform::Form>(system, DialogSpec(clock.Table().Name, window, system))) {
   using platform::WidgetKind;
+  const int scale = system.Scale();
+  auto bounds = [scale](int left, int top, int width, int height) { return LayoutBox(left, top, width, height, scale); };
   platform::WidgetLook look;
-  drives_ = &form_->AddWidget<platform::ListBox>(WidgetKind::DriveList, "DriveList", Bounds(8, 8, 145, 19), "", look);
-  look.ItemHeight = 16;
+  look.Font = platform::ScaledFont(look.Font, scale);
+  drives_ = &form_->AddWidget<platform::ListBox>(WidgetKind::DriveList, "DriveList", bounds(8, 8, 145, 19), "", look);
+  look.ItemHeight = 16 * scale;
   directories_ = &form_->AddWidget<platform::ListBox>(WidgetKind::DirectoryList, "DirectoryList",
-                                                      Bounds(8, 32, 145, 97), "", look);
-  look.ItemHeight = 13;
-  files_ = &form_->AddWidget<platform::ListBox>(WidgetKind::FileList, "FileList", Bounds(8, 136, 145, 97), platform::OfferedPicturePattern(), look);
+                                                      bounds(8, 32, 145, 97), "", look);
+  look.ItemHeight = 13 * scale;
+  files_ = &form_->AddWidget<platform::ListBox>(WidgetKind::FileList, "FileList", bounds(8, 136, 145, 97),
+                                                platform::OfferedPicturePattern(), look);
   drives_->OnChange = [this] { DriveChosen(); };
   directories_->OnChange = [this] { DirectoryChosen(); };
   files_->OnDoubleClick = [this] { FileDoubleClicked(); };

@@ -9,9 +9,14 @@ namespace face {
 
 Face::Face(const FaceLayout& layout, const core::Settings& settings, platform::WindowSystem& system,
            std::vector<FaceWindow> windows)
-    : layout_(layout), settings_(settings), system_(system), windows_(std::move(windows)), pictures_(system) {}
+    : layout_(layout),
+      settings_(settings),
+      system_(system),
+      scale_(system.Scale()),
+      windows_(std::move(windows)),
+      pictures_(system) {}
 
-int Face::LampSize() const { return EffectiveLedSize(settings_.LEDSize); }
+int Face::LampSize() const { return EffectiveLedSize(settings_.LEDSize) * scale_; }
 
 int Face::HighestRow() const {
   if (!layout_.RowsFromMilitary) return layout_.MatrixRows - 1;

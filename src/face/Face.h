@@ -74,12 +74,16 @@ class Face {
   const FaceLayout& Layout() const { return layout_; }
 
   int HighestRow() const;
+  // The lamp cell in pixels: LEDSize at the screen's factor.
   int LampSize() const;
+  // The screen's factor, taken from the window system once.
+  int Scale() const { return scale_; }
 
  private:
   const FaceLayout& layout_;
   const core::Settings& settings_;
   platform::WindowSystem& system_;
+  const int scale_;
   std::vector<FaceWindow> windows_;
   bool screenCopyRefusalShown_ = false;
   bool pictureLoaded_ = false;  // a file's picture has replaced the start picture

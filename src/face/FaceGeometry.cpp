@@ -48,16 +48,16 @@ Box ColonBox(int pair, int row, int s) {
   return Box{x1, y1, x1 + s / 4, y1 + s / 4};
 }
 
-Size FaceSize(const FaceLayout& layout, const core::Settings& settings) {
+Size FaceSize(const FaceLayout& layout, const core::Settings& settings, int scale) {
   int s = EffectiveLedSize(settings.LEDSize);
   if (layout.Kind == LayoutKind::Strips) {
-    int length = RoundTenths(62, s), thickness = RoundTenths(12, s);
+    int length = RoundTenths(62, s) * scale, thickness = RoundTenths(12, s) * scale;
     return settings.Vertical ? Size{thickness, length} : Size{length, thickness};
   }
   int width = RoundTenths(layout.WidthTenths[settings.Seconds ? 1 : 0][settings.PMLite ? 1 : 0], s);
   int height = RoundTenths(settings.Military == core::HourMode::Twelve ? layout.HeightTenths12 : layout.HeightTenths24, s);
   if (layout.HasDigitalStrip && settings.UpperDisplay) height += StripPanelHeight;
-  return {width, height};
+  return {width * scale, height * scale};
 }
 
 Size LargestFaceSize(const FaceLayout& layout, bool vertical) {

@@ -31,8 +31,9 @@ struct Size {
   int Width, Height;
   friend bool operator==(const Size&, const Size&) = default;
 };
-// Client size of the face window (of each strip window) for the settings.
-Size FaceSize(const FaceLayout& layout, const core::Settings& settings);
+// Client size of the face window (of each strip window) for the settings, at the screen's
+// factor: scale times the size at 96 dpi, so that it divides back exactly.
+Size FaceSize(const FaceLayout& layout, const core::Settings& settings, int scale = 1);
 // The largest client size that any lamp size and display flags give a window of the layout,
 // upright or lying as vertical says: no more of a picture can be shown. (A strip turns only
 // through a repaint, which loads its picture again.)

@@ -5,6 +5,7 @@
 #include "face/FaceGeometry.h"
 #include "picture/Picture.h"
 #include "platform/Region.h"
+#include "platform/ScreenScale.h"
 #include "platform/SystemColors.h"
 
 namespace face {
@@ -22,7 +23,7 @@ void Face::DrawRoundRectRegion(platform::Form& window, const platform::Rect& rec
 }
 
 void Face::ApplyFaceSize(platform::Form& window) {
-  Size size = FaceSize(layout_, settings_);
+  Size size = FaceSize(layout_, settings_, scale_);
   window.SetClientWidth(size.Width);
   window.SetClientHeight(size.Height);
 }
@@ -31,7 +32,7 @@ void Face::FillBackground(const FaceWindow& window) {
   // A picture cut to a smaller face than the settings now give is as large again as the file's
   // own, up to the face: the colour covers what the whole picture would.
   if (window.Image == cutPicture_.Image) {
-    const Size face = FaceSize(layout_, settings_);
+    const Size face = FaceSize(layout_, settings_, scale_);
     platform::Bitmap& picture = window.Image->Picture();
     const int width = std::max(picture.Width(), std::min(face.Width, cutPicture_.Whole.Width));
     const int height = std::max(picture.Height(), std::min(face.Height, cutPicture_.Whole.Height));
@@ -54,8 +55,8 @@ void Face::PaintBackground(const std::vector<FaceWindow>& windows) {
 
 void Face::LoadPicture(const std::vector<FaceWindow>& windows) {
   // Only the part the face shows at its size for the settings is kept; a face that grows asks
-  // again.
-  const Size face = FaceSize(layout_, settings_);
+  // again. The picture is shown at its own size: the face's pixels at the screen's factor.
+  const Size face = FaceSize(layout_, settings_, scale_);
   askingForPicture_ = true;
   struct AskingEnds {
     bool& asking;
@@ -86,9 +87,9 @@ void Face::LoadPicture(const std::vector<FaceWindow>& windows) {
 void Face::CoverFace(const FaceWindow& window) {
   // A picture from a file keeps its own size; the start picture grows with the lamps.
   if (pictureLoaded_) return;
-  const Size face = FaceSize(layout_, settings_);
+  const Size face = FaceSize(layout_, settings_, scale_);
   platform::Bitmap& picture = window.Image->Picture();
-  // Bounded by the largest lamp size: about 2200 x 1450 at 255.
+  // Bounded by the largest lamp size: about 2200 x 1450 at 255, times the screen's factor.
   const int width = std::max(picture.Width(), face.Width);
   const int height = std::max(picture.Height(), face.Height);
   if (width != picture.Width() || height != picture.Height()) picture.Resize(width, height, 0);
@@ -96,7 +97,8 @@ void Face::CoverFace(const FaceWindow& window) {
 
 void Face::ResizeToWindow(const FaceWindow& window) {
   const platform::Form& form = *window.Form;
-  window.Image->Picture().Resize(std::min(form.ClientWidth(), MaxFaceSide), std::min(form.ClientHeight(), MaxFaceSide),
+  const int largest = MaxFaceSide * scale_;
+  window.Image->Picture().Resize(std::min(form.ClientWidth(), largest), std::min(form.ClientHeight(), largest),
                                   platform::ToRgb(settings_.Backgrnd));
 }
 
@@ -127,12 +129,14 @@ void Face::CopyDesktopBehind(int stripHeight) {
 void Face::PaintPmLabel() {
   int s = LampSize();
   platform::Canvas& canvas = ClockWindow().Image->Canvas();
-  canvas.Font = platform::Font{"Unknown", std::max(1, s / 3), 0, 0x0000FF80, false};
+  // The points of the unscaled lamp, rendered at the screen's factor.
+  canvas.Font = platform::ScaledFont(
+      platform::Font{"Unknown", std::max(1, EffectiveLedSize(settings_.LEDSize) / 3), 0, 0x0000FF80, false}, scale_);
   canvas.BrushColor = core::clBlack;
   canvas.Brush = platform::BrushStyle::Solid;
   int width = canvas.TextWidth("PM");
   int left = PmCorner(layout_, s, settings_.Seconds).X;
-  canvas.DrawText(left + (s - width) / 2, 2 * s + 1, "PM");
+  canvas.DrawText(left + (s - width) / 2, 2 * s + scale_, "PM");
 }
 
 void Face::InvalidateAll() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <strings.h>
 
+#include "platform/Form.h"
 #include "text/FontRenderer.h"
 
 namespace platform {
@@ -22,6 +23,10 @@ bool IsSerif(const std::string& name) {
 }
 
 int TextWidth(const Font& font, const std::string& text) { return MeasureText(font, text).Width; }
+
+// The screen's factor: the widgets' boxes and fonts are pixels, the marks and gaps between
+// them grow with them.
+int ScaleOf(const Widget& widget) { return widget.Owner().System().Scale(); }
 
 // A caption centred in room, fitted to its width.
 CaptionPlace Centred(const Widget& widget, const Rect& room) {
@@ -49,10 +54,11 @@ CaptionPlace BesideMark(const std::string& text, const Font& font, const Rect& r
 // A group frame's caption, on the frame's top line.
 CaptionPlace GroupCaption(const Widget& widget) {
   const Rect b = widget.Bounds();
+  const int indent = GroupCaptionIndent * ScaleOf(widget);
   CaptionPlace place;
   place.Text = widget.Caption();
-  place.Font = FitToWidth(DialogFace(widget.Look().Font), place.Text, b.Width() - 2 * GroupCaptionIndent);
-  place.Room = Rect{b.Left + GroupCaptionIndent, b.Top, b.Right - GroupCaptionIndent, b.Top + LineHeight(place.Font)};
+  place.Font = FitToWidth(DialogFace(widget.Look().Font), place.Text, b.Width() - 2 * indent);
+  place.Room = Rect{b.Left + indent, b.Top, b.Right - indent, b.Top + LineHeight(place.Font)};
   place.Control = b;
   place.Origin = Point{place.Room.Left, b.Top};
   return place;
@@ -86,7 +92,7 @@ Font FitToWidth(const Font& font, const std::string& text, int width) {
 
 int ListItemHeight(const Widget& widget) {
   if (widget.Look().ItemHeight > 0) return widget.Look().ItemHeight;
-  return std::max(widget.Bounds().Height() - 2 * ListInset, 1);
+  return std::max(widget.Bounds().Height() - 2 * ListInset * ScaleOf(widget), 1);
 }
 
 Font ListFont(const Widget& widget) {
@@ -103,17 +109,20 @@ std::vector<Rect> RadioRows(const RadioGroup& group) {
   const int count = static_cast<int>(group.Items().size());
   if (count == 0) return rows;
   const Rect b = group.Bounds();
+  const int n = ScaleOf(group);
   const int top = LineHeight(DialogFace(group.Look().Font));
-  const int room = b.Height() - top - 5;
+  const int room = b.Height() - top - 5 * n;
   const int rowHeight = room > 0 ? room / count : 1;
-  const int rowsTop = b.Top + top + 1 + (room > 0 ? room % count : 0) / 2;
+  const int rowsTop = b.Top + top + n + (room > 0 ? room % count : 0) / 2;
   for (int i = 0; i < count; ++i)
-    rows.push_back(Rect{b.Left + RadioItemIndent, rowsTop + i * rowHeight, b.Right - 2, rowsTop + (i + 1) * rowHeight});
+    rows.push_back(
+        Rect{b.Left + RadioItemIndent * n, rowsTop + i * rowHeight, b.Right - 2 * n, rowsTop + (i + 1) * rowHeight});
   return rows;
 }
 
 std::vector<CaptionPlace> CaptionsOf(const Widget& widget) {
   const Rect b = widget.Bounds();
+  const int n = ScaleOf(widget);
   std::vector<CaptionPlace> places;
   switch (widget.Kind()) {
     case WidgetKind::Label: {
@@ -129,10 +138,11 @@ std::vector<CaptionPlace> CaptionsOf(const Widget& widget) {
       break;
     }
     case WidgetKind::Button:
-      if (!widget.Caption().empty()) places.push_back(Centred(widget, Rect{b.Left + 2, b.Top, b.Right - 2, b.Bottom}));
+      if (!widget.Caption().empty())
+        places.push_back(Centred(widget, Rect{b.Left + 2 * n, b.Top, b.Right - 2 * n, b.Bottom}));
       break;
     case WidgetKind::PanelButton: {
-      const int bevel = std::max(widget.Look().Bevel, 1);
+      const int bevel = std::max(widget.Look().Bevel, 1) * n;
       if (!widget.Caption().empty())
         places.push_back(Centred(widget, Rect{b.Left + bevel, b.Top, b.Right - bevel, b.Bottom}));
       break;
@@ -140,7 +150,7 @@ std::vector<CaptionPlace> CaptionsOf(const Widget& widget) {
     case WidgetKind::CheckBox:
       if (!widget.Caption().empty())
         places.push_back(BesideMark(widget.Caption(), widget.Look().Font,
-                                    Rect{b.Left + CheckMarkSide + MarkGap, b.Top, b.Right, b.Bottom}, b));
+                                    Rect{b.Left + (CheckMarkSide + MarkGap) * n, b.Top, b.Right, b.Bottom}, b));
       break;
     case WidgetKind::GroupBox:
       if (!widget.Caption().empty()) places.push_back(GroupCaption(widget));
@@ -152,7 +162,7 @@ std::vector<CaptionPlace> CaptionsOf(const Widget& widget) {
       for (std::size_t i = 0; i < rows.size(); ++i) {
         const Rect row = rows[i];
         places.push_back(BesideMark(group.Items()[i], widget.Look().Font,
-                                    Rect{row.Left + RadioMarkSide + MarkGap, row.Top, row.Right, row.Bottom}, row));
+                                    Rect{row.Left + (RadioMarkSide + MarkGap) * n, row.Top, row.Right, row.Bottom}, row));
       }
       break;
     }
@@ -165,15 +175,16 @@ std::vector<CaptionPlace> CaptionsOf(const Widget& widget) {
       const int itemHeight = ListItemHeight(widget);
       const bool dropDown = widget.Kind() == WidgetKind::DriveList;
       for (std::size_t i = 0; i < list.Items().size(); ++i) {
-        const int top = b.Top + ListInset + static_cast<int>(dropDown ? 0 : i) * itemHeight;
-        if (top + itemHeight > b.Bottom - ListInset) break;
+        const int inset = ListInset * n;
+        const int top = b.Top + inset + static_cast<int>(dropDown ? 0 : i) * itemHeight;
+        if (top + itemHeight > b.Bottom - inset) break;
         if (dropDown && static_cast<int>(i) != list.ItemIndex()) continue;
         CaptionPlace place;
         place.Text = list.Items()[i];
         place.Font = font;
-        place.Room = Rect{b.Left + ListInset, top, b.Right - ListInset, top + itemHeight};
+        place.Room = Rect{b.Left + inset, top, b.Right - inset, top + itemHeight};
         place.Control = b;
-        place.Origin = Point{b.Left + ListInset + ListTextIndent, top + (itemHeight - LineHeight(font)) / 2};
+        place.Origin = Point{b.Left + inset + ListTextIndent * n, top + (itemHeight - LineHeight(font)) / 2};
         place.Clipped = true;
         places.push_back(place);
       }

@@ -104,6 +104,9 @@ class WindowSystem {
   virtual void Quit() = 0;
 
   virtual const core::Clock& Clock() const = 0;
+  // The whole factor the program is drawn at on this screen (1 at 96 dpi), fixed for the run:
+  // settings and layouts hold unscaled sizes, forms and bitmaps the pixels of the screen.
+  virtual int Scale() const { return 1; }
 
   // The modal colour dialog, preset to color (system colours resolved); true and the chosen
   // colour ($00BBGGRR) when confirmed. Timers keep firing while it is open.

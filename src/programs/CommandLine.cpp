@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/ScreenScale.h"
+
 #ifndef LUMATICK_VERSION
 #define LUMATICK_VERSION "0"
 #endif
@@ -30,6 +32,23 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       line.Display = arguments[++i];
       continue;
     }
+    static const std::string ScaleIs = "--scale=";
+    if (argument == "--scale" || argument.starts_with(ScaleIs)) {
+      const bool joined = argument != "--scale";
+      if (!joined && i + 1 >= arguments.size()) {
+        line.What = CommandLine::Request::Wrong;
+        line.Fault = "option '--scale' needs a factor";
+        return line;
+      }
+      const std::string value = joined ? argument.substr(ScaleIs.size()) : arguments[++i];
+      line.Scale = platform::ScaleFromText(value);
+      if (!line.Scale) {
+        line.What = CommandLine::Request::Wrong;
+        line.Fault = "the scale '" + value + "' is not a whole number from 1 to " + std::to_string(platform::MaxScale);
+        return line;
+      }
+      continue;
+    }
     static const std::string DisplayIs = "--display=";
     if (argument.starts_with(DisplayIs) && argument.size() > DisplayIs.size()) {
       line.Display = argument.substr(DisplayIs.size());
@@ -51,6 +70,9 @@ std::string UsageText(const shell::ProgramTable& table, const std::string& setti
          "\n"
          "Options:\n"
          "  -display NAME, --display=NAME  use the X display NAME instead of $DISPLAY\n"
+         "      --scale N                  draw the clock and its windows N times their size\n"
+         "                                 (1 to 8); else GDK_SCALE, else Xft.dpi / 96,\n"
+         "                                 rounded down\n"
          "  -h, --help                     show this help and exit\n"
          "      --version                  show the version and exit\n"
          "\n"
@@ -74,9 +96,8 @@ std::string VersionText(const shell::ProgramTable& table) {
   return std::string(table.Name) + " " LUMATICK_VERSION "\n";
 }
 
-std::optional<int> HandleCommandLine(const shell::ProgramTable& table, const std::vector<std::string>& arguments,
+std::optional<int> HandleCommandLine(const shell::ProgramTable& table, const CommandLine& line,
                                      const std::string& settingsFile) {
-  const CommandLine line = ParseCommandLine(arguments);
   switch (line.What) {
     case CommandLine::Request::Help:
       std::fputs(UsageText(table, settingsFile).c_str(), stdout);

@@ -20,6 +20,7 @@ struct CommandLine {
   enum class Request { Run, Help, Version, Wrong };
   Request What = Request::Run;
   std::optional<std::string> Display;  // -display NAME, --display NAME, --display=NAME
+  std::optional<int> Scale;            // --scale N, --scale=N: the factor the program is drawn at
   std::string Fault;                   // for Wrong: what was wrong, for the error line
 };
 
@@ -33,7 +34,7 @@ std::string VersionText(const shell::ProgramTable& table);
 // Handles the requests that end before the clock starts, printing to stdout (help, version) or
 // stderr (usage after a wrong option); the exit status, or nothing when the clock is to run.
 // A display given on the command line becomes $DISPLAY, so helpers started later use it too.
-std::optional<int> HandleCommandLine(const shell::ProgramTable& table, const std::vector<std::string>& arguments,
+std::optional<int> HandleCommandLine(const shell::ProgramTable& table, const CommandLine& line,
                                      const std::string& settingsFile);
 
 }  // namespace programs

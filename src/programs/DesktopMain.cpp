@@ -18,11 +18,12 @@ namespace programs {
 int DesktopMain(const shell::ProgramTable& table, int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   core::FileStore store;
-  if (auto status = HandleCommandLine(table, {argv + 1, argv + argc}, store.PathFor(table.Key))) return *status;
+  const CommandLine line = ParseCommandLine({argv + 1, argv + argc});
+  if (auto status = HandleCommandLine(table, line, store.PathFor(table.Key))) return *status;
   core::SystemClock clock;
   std::unique_ptr<platform::WindowSystem> system;
   try {
-    system = platform::CreateX11WindowSystem(table.Name, table.Title, clock);
+    system = platform::CreateX11WindowSystem(table.Name, table.Title, clock, line.Scale);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s: %s\n", table.Name, error.what());
     return NotSaved;

@@ -283,10 +283,12 @@ bool ClockModel::Shutdown() {
 void ClockModel::SaveSettings() {
   try {
     face_->ApplyFaceSize(*clockForm_);
-    settings_.IWide = faceImage_->Width();
-    settings_.IHigh = faceImage_->Height();
-    settings_.CWide = clockForm_->ClientWidth();
-    settings_.CHigh = clockForm_->ClientHeight();
+    // Stored as at 96 dpi: the face's size is a whole multiple of the factor.
+    const int scale = Scale();
+    settings_.IWide = faceImage_->Width() / scale;
+    settings_.IHigh = faceImage_->Height() / scale;
+    settings_.CWide = clockForm_->ClientWidth() / scale;
+    settings_.CHigh = clockForm_->ClientHeight() / scale;
     if (placed_) {
       settings_.TopText = core::NumberToText(clockForm_->Top());
       settings_.LeftText = core::NumberToText(clockForm_->Left());

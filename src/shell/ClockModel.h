@@ -124,6 +124,8 @@ class ClockModel {
   core::Settings& MutableSettings() { return settings_; }
   face::Face& Painter() { return *face_; }
   platform::WindowSystem& System() { return system_; }
+  // The screen's factor: the stored sizes are unscaled, the windows' sizes are pixels.
+  int Scale() const { return system_.Scale(); }
   platform::Point& DragOrigin() { return dragOrigin_; }
 
   virtual void PaintWholeFace() = 0;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/ScreenScale.h"
+
 namespace shell {
 
 namespace {
@@ -15,14 +17,14 @@ OneWindowClock::OneWindowClock(const ProgramTable& table, platform::WindowSystem
     : ClockModel(table, system, store), drag_(ClockForm(), DragOrigin(), Settings().Moveable) {
   platform::Form& form = ClockForm();
   stripPanel_ = &form.AddPanel("StripPanel");
-  stripPanel_->SetBounds(0, 0, form.ClientWidth(), face::StripPanelHeight);
+  stripPanel_->SetBounds(0, 0, form.ClientWidth(), ScaledStripHeight());
   stripPanel_->SetAlign(platform::Align::Top);
   stripPanel_->SetColor(0x00400040);
-  stripPanel_->SetFont(StripDesignFont());
+  stripPanel_->SetFont(platform::ScaledFont(StripDesignFont(), Scale()));
   stripPanel_->SetCaption("88:88:88");
   platform::Image& image = form.AddImage("FaceImage");
   image.SetAlign(platform::Align::Client);
-  image.SetPicture(platform::Bitmap(face::FacePictureSide, face::FacePictureSide, 0));
+  image.SetPicture(platform::Bitmap(face::FacePictureSide * Scale(), face::FacePictureSide * Scale(), 0));
   WireMouse(image, drag_);
   WireMouse(*stripPanel_, drag_);
   AttachFace(image);
@@ -35,8 +37,8 @@ OneWindowClock::OneWindowClock(const ProgramTable& table, platform::WindowSystem
 void OneWindowClock::Setup() {
   const core::Settings& settings = Settings();
   platform::Form& form = ClockForm();
-  form.SetClientHeight(settings.CHigh);
-  form.SetClientWidth(settings.CWide);
+  form.SetClientHeight(settings.CHigh * Scale());
+  form.SetClientWidth(settings.CWide * Scale());
   PlaceClockWindow();
 
   bool digitalStrip = Table().Face.HasDigitalStrip;
@@ -86,14 +88,14 @@ void OneWindowClock::StripToggled() {
     font.Size = size >= 7 ? 8 : std::max(size, 4) - 3;
     font.PixelHeight = 0;
     font.Name = "Unknown";
-    stripPanel_->SetFont(font);
+    stripPanel_->SetFont(platform::ScaledFont(font, Scale()));
     stripPanel_->SetVisible(true);
-    stripHeight_ = face::StripPanelHeight;
-    form.SetClientHeight(form.ClientHeight() + face::StripPanelHeight);
+    stripHeight_ = ScaledStripHeight();
+    form.SetClientHeight(form.ClientHeight() + ScaledStripHeight());
   } else {
     stripPanel_->SetVisible(false);
     stripHeight_ = 0;
-    form.SetClientHeight(form.ClientHeight() - face::StripPanelHeight);
+    form.SetClientHeight(form.ClientHeight() - ScaledStripHeight());
   }
   Painter().DrawRoundRectRegion(form, form.ClientRect());
 }
@@ -101,7 +103,7 @@ void OneWindowClock::StripToggled() {
 void OneWindowClock::ShowStrip(bool shown) {
   SetFlag(&core::Settings::UpperDisplay, shown);
   stripPanel_->SetVisible(shown);
-  stripHeight_ = shown ? face::StripPanelHeight : 0;
+  stripHeight_ = shown ? ScaledStripHeight() : 0;
 }
 
 void OneWindowClock::PaintWholeFace() {

@@ -13,6 +13,8 @@ class OneWindowClock final : public ClockModel {
   platform::Panel& StripPanel() { return *stripPanel_; }
   // The height of the strip above the face: 0 while it is hidden.
   int StripHeight() const { return stripHeight_; }
+  // The digital strip's height in pixels.
+  int ScaledStripHeight() const { return face::StripPanelHeight * Scale(); }
   void ShowStrip(bool shown) override;
   void PrepareFirstFrame() override;
   bool OptionsFollowStoredTexts() const override { return true; }

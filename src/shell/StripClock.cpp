@@ -38,12 +38,13 @@ void StripClock::Setup() {
   face::Face& face = Painter();
   std::vector<face::FaceWindow> windows = face.Windows();
   for (const face::FaceWindow& window : windows) {
-    window.Form->SetClientHeight(settings.CHigh);
-    window.Form->SetClientWidth(settings.CWide);
+    window.Form->SetClientHeight(settings.CHigh * Scale());
+    window.Form->SetClientWidth(settings.CWide * Scale());
     // The size the first repaint gives the strip (the stored one differs at a first start), so
     // that it is mapped at its final size.
     face.ApplyFaceSize(*window.Form);
-    window.Image->Picture().Resize(std::clamp(settings.IWide, 0, 2048), std::clamp(settings.IHigh, 0, 2048));
+    window.Image->Picture().Resize(std::clamp(settings.IWide, 0, 2048) * Scale(),
+                                   std::clamp(settings.IHigh, 0, 2048) * Scale());
     if (window.Form == &ClockForm())
       PlaceClockWindow();
     else

@@ -75,6 +75,7 @@ TEST(CommandLine, HelpPrintsUsageWithTheSettingsFileAndStartsNoClock) {
     EXPECT_EQ(ran.Out.rfind(std::string("Usage: ") + program + " ", 0), 0u) << ran.Out;
     EXPECT_NE(ran.Out.find(config.Path() + "/Kestrune/" + program + ".reg"), std::string::npos) << ran.Out;
     EXPECT_NE(ran.Out.find("SIGTERM, SIGINT or SIGHUP"), std::string::npos) << ran.Out;
+    EXPECT_NE(ran.Out.find("--scale N"), std::string::npos) << ran.Out;
     EXPECT_EQ(ran.Err, "");
     EXPECT_FALSE(config.ReadStore(program)) << "--help started the clock and saved its settings";
   }
@@ -91,8 +92,8 @@ TEST(CommandLine, VersionPrintsTheProgramAndItsVersion) {
 TEST(CommandLine, AnUnknownOptionPrintsUsageAndEndsWithStatus2) {
   ConfigHome config;
   for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"--bogus"}, {"-display"}, {"stray"}}) {
-    SCOPED_TRACE(arguments.front());
+       {std::vector<std::string>{"--bogus"}, {"-display"}, {"stray"}, {"--scale", "0"}, {"--scale=1.5"}, {"--scale"}}) {
+    SCOPED_TRACE(arguments.back());
     Ran ran = RunProgram("Lumatick", arguments, config);
     EXPECT_EQ(ran.Exit, 2);
     EXPECT_EQ(ran.Out, "");

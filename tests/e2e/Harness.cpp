@@ -526,7 +526,7 @@ void KillAndReap(pid_t& pid) {
 
 }  // namespace
 
-PrivateServer::PrivateServer() {
+PrivateServer::PrivateServer(const std::string& screen) {
   // The server picks a free display and writes its number to the pipe once it listens.
   int ready[2];
   if (pipe(ready) != 0) return;
@@ -534,7 +534,7 @@ PrivateServer::PrivateServer() {
   if (pid_ == 0) {
     close(ready[0]);
     std::string fd = std::to_string(ready[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp", nullptr);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", nullptr);
     _exit(127);
   }
   close(ready[1]);

@@ -196,11 +196,11 @@ class OtherWindow {
   Window window_;
 };
 
-// A private X server of its own (Xvfb, 640x480), so that killing it or its window manager
-// leaves the test run's display alone.
+// A private X server of its own (Xvfb, 640x480 unless given), so that killing it or its window
+// manager leaves the test run's display alone.
 class PrivateServer {
  public:
-  PrivateServer();
+  explicit PrivateServer(const std::string& screen = "640x480x24");
   ~PrivateServer();
   PrivateServer(const PrivateServer&) = delete;
   PrivateServer& operator=(const PrivateServer&) = delete;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ TEST(CommandLine, TakesTheConventionalOptions) {
     std::vector<std::string> arguments;
     Request what;
     const char* display;  // null: none
+    std::optional<int> scale = std::nullopt;
   } cases[] = {
       {{}, Request::Run, nullptr},
       {{"--help"}, Request::Help, nullptr},
@@ -33,6 +35,22 @@ TEST(CommandLine, TakesTheConventionalOptions) {
       {{"-v"}, Request::Wrong, nullptr},
       {{"picture.bmp"}, Request::Wrong, nullptr},
       {{"--help=x"}, Request::Wrong, nullptr},
+      // The factor the program is drawn at: a whole number from 1 to 8.
+      {{"--scale", "2"}, Request::Run, nullptr, 2},
+      {{"--scale=3"}, Request::Run, nullptr, 3},
+      {{"--scale", "1"}, Request::Run, nullptr, 1},
+      {{"--scale", "8"}, Request::Run, nullptr, 8},
+      {{"--scale", "2", "-display", ":4"}, Request::Run, ":4", 2},
+      {{"--scale=2", "--scale=1"}, Request::Run, nullptr, 1},
+      {{"--scale"}, Request::Wrong, nullptr, std::nullopt},
+      {{"--scale", "0"}, Request::Wrong, nullptr, std::nullopt},
+      {{"--scale", "9"}, Request::Wrong, nullptr, std::nullopt},
+      {{"--scale", "-1"}, Request::Wrong, nullptr, std::nullopt},
+      {{"--scale", "1.5"}, Request::Wrong, nullptr, std::nullopt},
+      {{"--scale", "two"}, Request::Wrong, nullptr, std::nullopt},
+      {{"--scale="}, Request::Wrong, nullptr, std::nullopt},
+      {{"--scale", ""}, Request::Wrong, nullptr, std::nullopt},
+      {{"-scale", "2"}, Request::Wrong, nullptr, std::nullopt},
   };
   for (const auto& c : cases) {
     std::string line;
@@ -41,6 +59,7 @@ TEST(CommandLine, TakesTheConventionalOptions) {
     const CommandLine parsed = ParseCommandLine(c.arguments);
     EXPECT_EQ(parsed.What, c.what);
     if (c.what == Request::Run) {
+      EXPECT_EQ(parsed.Scale, c.scale);
       ASSERT_EQ(parsed.Display.has_value(), c.display != nullptr);
       if (c.display) {
         EXPECT_EQ(*parsed.Display, c.display);
@@ -56,7 +75,7 @@ TEST(CommandLine, UsageNamesTheSettingsFileAndTheSignalsThatSave) {
   const std::string text = UsageText(Lumatick2Table, "/home/u/.config/Kestrune/Lumatick2.reg");
   EXPECT_EQ(text.rfind("Usage: Lumatick2 [OPTION]...\n", 0), 0u) << text;
   for (const char* part : {"/home/u/.config/Kestrune/Lumatick2.reg", "SIGTERM", "SIGINT", "SIGHUP", "--display",
-                           "-display", "--version", "--help"})
+                           "-display", "--version", "--help", "--scale N"})
     EXPECT_NE(text.find(part), std::string::npos) << part;
   EXPECT_EQ(VersionText(Lumatick3Table), "Lumatick3 1.7\n");
 }

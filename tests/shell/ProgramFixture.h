@@ -44,13 +44,21 @@ class TempConfig {
   std::string path_;
 };
 
+// The factor of a screen denser than 96 dpi.
+struct AtScale {
+  int Factor;
+};
+
 struct RunningProgram {
   explicit RunningProgram(const shell::ProgramTable& table, const TempConfig& config, int hour = 9, int minute = 5,
                           int second = 37)
       : store(config.Path()) {
-    system.Time().SetWall(1000LL * 86400 * 20000);
-    system.Time().SetTime(hour, minute, second, 100);
-    program = std::make_unique<programs::Program>(table, system, store);
+    Create(table, hour, minute, second);
+  }
+  // On a screen of that factor, at 9:05:37.
+  RunningProgram(const shell::ProgramTable& table, const TempConfig& config, AtScale scale) : store(config.Path()) {
+    system.SetScale(scale.Factor);
+    Create(table, 9, 5, 37);
   }
   // On these monitors from the start, at 09:05:37.
   RunningProgram(const shell::ProgramTable& table, const TempConfig& config, std::vector<platform::Monitor> monitors)
@@ -82,6 +90,13 @@ struct RunningProgram {
   platform::headless::HeadlessWindowSystem system;
   core::FileStore store;
   std::unique_ptr<programs::Program> program;
+
+ private:
+  void Create(const shell::ProgramTable& table, int hour, int minute, int second) {
+    system.Time().SetWall(1000LL * 86400 * 20000);
+    system.Time().SetTime(hour, minute, second, 100);
+    program = std::make_unique<programs::Program>(table, system, store);
+  }
 };
 
 // Whether the lamp whose cell starts at corner shows lit (its inner disc in the lit colour).

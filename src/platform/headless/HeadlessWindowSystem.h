@@ -30,6 +30,7 @@ class HeadlessWindowSystem final : public WindowSystem {
   void Run() override;
   void Quit() override { quit_ = true; }
   const core::Clock& Clock() const override { return clock_; }
+  int Scale() const override { return scale_; }
   // Logged as "ChooseColor($00BBGGRR)" and "ChooseFile(pattern)"; answered by the hooks below.
   bool ChooseColor(std::uint32_t& color) override;
   std::string ChooseFile(const FileDialogSpec& description) override;
@@ -52,6 +53,8 @@ class HeadlessWindowSystem final : public WindowSystem {
   // Wake-ups of the timers so far.
   int Wakeups() const { return wakeups_; }
   void SetMaximizedArea(const Rect& area) { maximizedArea_ = area; }
+  // The screen's factor, as the desktop's density gives it; set before any form is made.
+  void SetScale(int scale) { scale_ = scale; }
   // Monitors of their own in place of the one maximized area, as the X server reports them;
   // a change runs OnMonitorsChanged, as a monitor plugged or unplugged does.
   void SetMonitors(std::vector<Monitor> monitors);
@@ -112,6 +115,7 @@ class HeadlessWindowSystem final : public WindowSystem {
 
   FakeClock clock_;
   Rect maximizedArea_{0, 0, 1280, 1024};
+  int scale_ = 1;
   std::vector<Monitor> monitors_;  // empty: the maximized area alone
   Bitmap desktop_;
   std::vector<std::string> calls_;

@@ -25,10 +25,11 @@ class CheckMarkBox final : public Fl_Check_Button {
   CheckMarkBox(int x, int y, int w, int h) : Fl_Check_Button(x, y, w, h) {}
   std::vector<CaptionPlace> Captions;
   Fl_Color Background = FL_BACKGROUND_COLOR;
+  int Scale = 1;
   void draw() override {
     fl_color(Background);
     fl_rectf(x(), y(), w(), h());
-    DrawCheckMark(x(), y() + (h() - CheckMarkSide) / 2, value() != 0);
+    DrawCheckMark(x(), y() + (h() - CheckMarkSide * Scale) / 2, value() != 0, Scale);
     for (const CaptionPlace& caption : Captions) {
       DrawCaption(caption);
       if (Fl::focus() == this) DrawCaptionFocus(caption);
@@ -116,7 +117,7 @@ class PanelButtonPeer final : public FlPeer {
  private:
   void Refresh() override {
     panel_->Captions = CaptionsOf(widget_);
-    panel_->Bevel = widget_.Look().Bevel;
+    panel_->Bevel = widget_.Look().Bevel * widget_.Owner().System().Scale();
     panel_->color(ToFlColor(Behind()));
   }
   PanelArea* panel_;
@@ -127,6 +128,7 @@ class CheckBoxPeer final : public FlPeer {
   CheckBoxPeer(Widget& widget, Fl_Group& window, core::Color background) : FlPeer(widget, background) {
     Rect b = widget.Bounds();
     box_ = new CheckMarkBox(b.Left, b.Top, b.Width(), b.Height());
+    box_->Scale = widget.Owner().System().Scale();
     box_->box(FL_NO_BOX);
     box_->down_box(FL_DOWN_BOX);
     box_->when(FL_WHEN_CHANGED);

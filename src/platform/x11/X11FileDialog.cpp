@@ -46,6 +46,20 @@ std::vector<std::string> Listing(const std::string& directory, const std::string
   return folders;
 }
 
+// The window laid out at 96 dpi becomes n times its size, its texts rendered n times larger.
+void ScaleContents(Fl_Group& group, int n) {
+  for (int i = 0; i < group.children(); ++i) {
+    Fl_Widget& child = *group.child(i);
+    child.resize(child.x() * n, child.y() * n, child.w() * n, child.h() * n);
+    child.labelsize(child.labelsize() * n);
+    if (auto* input = dynamic_cast<Fl_Input*>(&child)) input->textsize(input->textsize() * n);
+    if (auto* browser = dynamic_cast<Fl_Browser*>(&child)) {
+      browser->textsize(browser->textsize() * n);
+      browser->scrollbar_size(Fl::scrollbar_size() * n);
+    }
+  }
+}
+
 std::string CurrentDirectory() {
   std::error_code error;
   fs::path here = fs::current_path(error);
@@ -54,8 +68,8 @@ std::string CurrentDirectory() {
 
 }  // namespace
 
-FileOpenDialog::FileOpenDialog(const FileDialogSpec& description, const std::string& title)
-    : description_(description) {
+FileOpenDialog::FileOpenDialog(const FileDialogSpec& description, const std::string& title, int scale)
+    : description_(description), scale_(scale) {
   Fl_Group* open = Fl_Group::current();
   Fl_Group::current(nullptr);
   window_ = std::make_unique<Fl_Double_Window>(Width, Height);
@@ -98,6 +112,14 @@ FileOpenDialog::FileOpenDialog(const FileDialogSpec& description, const std::str
   auto* cancelButton = new Fl_Button(Width - Margin - 84, y, 84, Row, "Cancel");
   cancelButton->callback([](Fl_Widget*, void* data) { static_cast<FileOpenDialog*>(data)->Cancel(); }, this);
   window_->end();
+  if (scale_ > 1) {
+    // Sized before it is first shown: the frame is made for the final size.
+    window_->resizable(nullptr);  // the children are scaled below, not stretched with it
+    window_->size(Width * scale_, Height * scale_);
+    ScaleContents(*window_, scale_);
+    window_->resizable(window_.get());
+    window_->init_sizes();
+  }
   Fl_Group::current(open);
   Enter(CurrentDirectory());
 }
@@ -105,7 +127,7 @@ FileOpenDialog::FileOpenDialog(const FileDialogSpec& description, const std::str
 FileOpenDialog::~FileOpenDialog() = default;
 
 void FileOpenDialog::Show() {
-  window_->position((Fl::w() - Width) / 2, (Fl::h() - Height) / 2);  // centred, as the options window is
+  window_->position((Fl::w() - Width * scale_) / 2, (Fl::h() - Height * scale_) / 2);  // centred, as the options window is
   window_->show();
   name_->take_focus();
 }

@@ -16,8 +16,8 @@ namespace platform::x11 {
 
 class FileOpenDialog {
  public:
-  // Opens in the current directory.
-  FileOpenDialog(const FileDialogSpec& description, const std::string& title);
+  // Opens in the current directory, drawn at the screen's factor (scale).
+  FileOpenDialog(const FileDialogSpec& description, const std::string& title, int scale);
   ~FileOpenDialog();
   FileOpenDialog(const FileOpenDialog&) = delete;
   FileOpenDialog& operator=(const FileOpenDialog&) = delete;
@@ -38,6 +38,7 @@ class FileOpenDialog {
   std::string directory_;
   std::string chosen_;
   std::unique_ptr<Fl_Double_Window> window_;
+  int scale_;
   Fl_Box* place_ = nullptr;
   Fl_Hold_Browser* list_ = nullptr;
   Fl_Input* name_ = nullptr;

@@ -77,7 +77,8 @@ class SpinPeer final : public FlPeer {
  public:
   SpinPeer(Widget& widget, Fl_Group& window, core::Color background) : FlPeer(widget, background) {
     Rect b = widget.Bounds();
-    int arrowWidth = b.Width() > 2 * ArrowWidth ? ArrowWidth : b.Width() / 2;
+    const int arrowSide = ArrowWidth * widget.Owner().System().Scale();
+    int arrowWidth = b.Width() > 2 * arrowSide ? arrowSide : b.Width() / 2;
     int textWidth = b.Width() - arrowWidth;
     group_ = new Fl_Group(b.Left, b.Top, b.Width(), b.Height());
     group_->end();
@@ -106,7 +107,7 @@ class SpinPeer final : public FlPeer {
     arrow->box(FL_UP_BOX);
     arrow->down_box(FL_DOWN_BOX);
     arrow->color(ToFlColor(SurfaceColor));
-    arrow->labelsize(7);
+    arrow->labelsize(7 * widget_.Owner().System().Scale());
     arrow->clear_visible_focus();  // the text keeps the focus, as the arrows of a spin box do
     arrow->callback(step > 0 ? &StepUp : &StepDown, this);
     group_->add(arrow);

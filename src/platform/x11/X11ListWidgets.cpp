@@ -91,6 +91,8 @@ class HoldListPeer final : public FlPeer {
     list_->format_char(0);  // names are shown as they are, never as formatting
     list_->column_char(0);
     list_->color(ToFlColor(0x00FFFFFF));
+    const int scale = widget.Owner().System().Scale();
+    if (scale > 1) list_->scrollbar_size(Fl::scrollbar_size() * scale);
     list_->callback([](Fl_Widget*, void*) {});
     list_->OnSelect = [this](int index) {
       if (index == ListOf(widget_).ItemIndex()) return;

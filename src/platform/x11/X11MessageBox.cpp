@@ -18,26 +18,41 @@ namespace platform::x11 {
 namespace {
 
 constexpr Fl_Font TextFont = FL_HELVETICA;
-constexpr int TextSize = 14;
-constexpr int Margin = 10;
-constexpr int IconSide = 50;
-constexpr int ButtonWidth = 90;
-constexpr int ButtonHeight = 25;
-constexpr int MinimumWidth = 260;
-constexpr int TitleBarAllowance = 40;  // the window manager's frame above the box
 
-int TextWidth(std::string_view text) {
-  fl_font(TextFont, TextSize);
+// The box's sizes at 96 dpi, and at the screen's factor.
+struct BoxMetrics {
+  int TextSize = 14;
+  int Margin = 10;
+  int IconSide = 50;
+  int IconTextSize = 34;
+  int ButtonWidth = 90;
+  int ButtonHeight = 25;
+  int MinimumWidth = 260;
+  int TitleBarAllowance = 40;  // the window manager's frame above the box
+  int Scrollbar = 0;           // the toolkit's
+
+  static BoxMetrics At(int n) {
+    BoxMetrics m;
+    m.Scrollbar = Fl::scrollbar_size();
+    for (int* size : {&m.TextSize, &m.Margin, &m.IconSide, &m.IconTextSize, &m.ButtonWidth, &m.ButtonHeight,
+                      &m.MinimumWidth, &m.TitleBarAllowance, &m.Scrollbar})
+      *size *= n;
+    return m;
+  }
+};
+
+int TextWidth(std::string_view text, int textSize) {
+  fl_font(TextFont, textSize);
   return static_cast<int>(fl_width(text.data(), static_cast<int>(text.size())) + 0.999);
 }
 
 // The lines drawn as they are: no label symbols, no shortcuts.
 class MessageLines final : public Fl_Widget {
  public:
-  MessageLines(int x, int y, int w, int h, std::vector<std::string> lines)
-      : Fl_Widget(x, y, w, h), lines_(std::move(lines)) {}
+  MessageLines(int x, int y, int w, int h, std::vector<std::string> lines, int textSize)
+      : Fl_Widget(x, y, w, h), lines_(std::move(lines)), textSize_(textSize) {}
   void draw() override {
-    fl_font(TextFont, TextSize);
+    fl_font(TextFont, textSize_);
     fl_color(FL_FOREGROUND_COLOR);
     int baseline = y() + fl_height() - fl_descent();
     for (const std::string& line : lines_) {
@@ -48,6 +63,7 @@ class MessageLines final : public Fl_Widget {
 
  private:
   std::vector<std::string> lines_;
+  int textSize_;
 };
 
 }  // namespace
@@ -55,52 +71,55 @@ class MessageLines final : public Fl_Widget {
 class X11MessageBox::Window final : public Fl_Window {
  public:
   Window(X11MessageBox& owner, Kind kind, const std::string& title, const std::string& text, const Rect& screen,
-         const Rect& workArea)
-      : Fl_Window(MinimumWidth, 100), owner_(owner), title_(title) {
-    const int textRoom = std::max(MessageBoxMaxWidth(screen.Width()) - IconSide - 3 * Margin, ButtonWidth);
-    const int room = std::max(workArea.Height() - TitleBarAllowance, IconSide + ButtonHeight + 3 * Margin);
-    const int textRows = room - ButtonHeight - 3 * Margin;  // the most the text may take
-    fl_font(TextFont, TextSize);
+         const Rect& workArea, const BoxMetrics& m)
+      : Fl_Window(m.MinimumWidth, 100), owner_(owner), title_(title) {
+    auto measure = [&m](std::string_view line) { return TextWidth(line, m.TextSize); };
+    const int textRoom = std::max(MessageBoxMaxWidth(screen.Width()) - m.IconSide - 3 * m.Margin, m.ButtonWidth);
+    const int room = std::max(workArea.Height() - m.TitleBarAllowance, m.IconSide + m.ButtonHeight + 3 * m.Margin);
+    const int textRows = room - m.ButtonHeight - 3 * m.Margin;  // the most the text may take
+    fl_font(TextFont, m.TextSize);
     const int lineHeight = fl_height();
-    std::vector<std::string> lines = WrapMessage(text, textRoom, TextWidth);
+    std::vector<std::string> lines = WrapMessage(text, textRoom, measure);
     const bool scrolls = lineHeight * static_cast<int>(lines.size()) > textRows;
-    const int scrollbar = scrolls ? Fl::scrollbar_size() : 0;
-    if (scrolls) lines = WrapMessage(text, textRoom - scrollbar, TextWidth);  // beside the scroll bar
+    const int scrollbar = scrolls ? m.Scrollbar : 0;
+    if (scrolls) lines = WrapMessage(text, textRoom - scrollbar, measure);  // beside the scroll bar
     int textWidth = 0;
-    for (const std::string& line : lines) textWidth = std::max(textWidth, TextWidth(line));
+    for (const std::string& line : lines) textWidth = std::max(textWidth, measure(line));
     const int textHeight = lineHeight * static_cast<int>(lines.size());
 
-    const int width = std::max(MinimumWidth, IconSide + 3 * Margin + textWidth + scrollbar);
-    const int shownText = std::min(std::max(textHeight, IconSide), textRows);
-    const int height = shownText + ButtonHeight + 3 * Margin;
+    const int width = std::max(m.MinimumWidth, m.IconSide + 3 * m.Margin + textWidth + scrollbar);
+    const int shownText = std::min(std::max(textHeight, m.IconSide), textRows);
+    const int height = shownText + m.ButtonHeight + 3 * m.Margin;
     size(width, height);
     label(title_.c_str());
 
-    icon_ = new Fl_Box(Margin, Margin, IconSide, IconSide, kind == Kind::Error ? "!" : "i");
+    icon_ = new Fl_Box(m.Margin, m.Margin, m.IconSide, m.IconSide, kind == Kind::Error ? "!" : "i");
     icon_->box(FL_THIN_UP_BOX);
     icon_->labelfont(FL_TIMES_BOLD);
-    icon_->labelsize(34);
+    icon_->labelsize(m.IconTextSize);
     icon_->color(FL_BACKGROUND2_COLOR);
     icon_->labelcolor(FL_BLUE);
 
-    const int textLeft = IconSide + 2 * Margin;
+    const int textLeft = m.IconSide + 2 * m.Margin;
     if (scrolls) {
       // Too tall for the screen: the text scrolls, the button stays.
-      auto* scroll = new Fl_Scroll(textLeft, Margin, textWidth + scrollbar, shownText);
+      auto* scroll = new Fl_Scroll(textLeft, m.Margin, textWidth + scrollbar, shownText);
       scroll->type(Fl_Scroll::VERTICAL);
-      new MessageLines(textLeft, Margin, textWidth, textHeight, std::move(lines));
+      scroll->scrollbar_size(m.Scrollbar);
+      new MessageLines(textLeft, m.Margin, textWidth, textHeight, std::move(lines), m.TextSize);
       scroll->end();
     } else {
-      new MessageLines(textLeft, Margin, textWidth, textHeight, std::move(lines));
+      new MessageLines(textLeft, m.Margin, textWidth, textHeight, std::move(lines), m.TextSize);
     }
-    auto* ok = new Fl_Return_Button(width - Margin - ButtonWidth, height - Margin - ButtonHeight, ButtonWidth,
-                                    ButtonHeight, "OK");
+    auto* ok = new Fl_Return_Button(width - m.Margin - m.ButtonWidth, height - m.Margin - m.ButtonHeight,
+                                    m.ButtonWidth, m.ButtonHeight, "OK");
+    ok->labelsize(m.TextSize);
     ok->callback([](Fl_Widget*, void* data) { static_cast<Window*>(data)->Answer(); }, this);
     end();
     set_modal();
     callback([](Fl_Widget*, void* data) { static_cast<Window*>(data)->Answer(); }, this);  // Escape, close box
     position(workArea.Left + std::max(0, (workArea.Width() - width) / 2),
-             workArea.Top + std::max(TitleBarAllowance / 2, (workArea.Height() - height) / 2));
+             workArea.Top + std::max(m.TitleBarAllowance / 2, (workArea.Height() - height) / 2));
     ok->take_focus();
   }
 
@@ -116,8 +135,8 @@ class X11MessageBox::Window final : public Fl_Window {
 };
 
 X11MessageBox::X11MessageBox(Kind kind, const std::string& title, const std::string& text, const Rect& screen,
-                             const Rect& workArea)
-    : window_(std::make_unique<Window>(*this, kind, title, text, screen, workArea)) {
+                             const Rect& workArea, int scale)
+    : window_(std::make_unique<Window>(*this, kind, title, text, screen, workArea, BoxMetrics::At(scale))) {
   if (kind == Kind::Error) fl_beep(FL_BEEP_ERROR);
 }
 

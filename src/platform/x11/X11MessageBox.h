@@ -8,12 +8,13 @@ namespace platform::x11 {
 
 // A message box of the program: its text beside an icon and one "OK" button. The text is broken
 // to lines so that the box is at most two thirds of the screen wide; a text taller than the
-// work area scrolls, so the button is always on the screen. The box is centred in the work area.
+// work area scrolls, so the button is always on the screen. The box is centred in the work area
+// and drawn at the screen's factor (scale), its text rendered at that size.
 class X11MessageBox {
  public:
   enum class Kind { Message, Error };
   X11MessageBox(Kind kind, const std::string& title, const std::string& text, const Rect& screen,
-                const Rect& workArea);
+                const Rect& workArea, int scale);
   ~X11MessageBox();
   X11MessageBox(const X11MessageBox&) = delete;
   X11MessageBox& operator=(const X11MessageBox&) = delete;

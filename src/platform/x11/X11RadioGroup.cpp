@@ -20,10 +20,11 @@ class RadioChoice final : public Fl_Radio_Round_Button {
   RadioChoice(int x, int y, int w, int h) : Fl_Radio_Round_Button(x, y, w, h) {}
   CaptionPlace Caption;
   Fl_Color Background = FL_BACKGROUND_COLOR;
+  int Scale = 1;
   void draw() override {
     fl_color(Background);
     fl_rectf(x(), y(), w(), h());
-    DrawRadioMark(x(), y() + (h() - RadioMarkSide) / 2, value() != 0);
+    DrawRadioMark(x(), y() + (h() - RadioMarkSide * Scale) / 2, value() != 0, Scale);
     DrawCaption(Caption);
     if (Fl::focus() == this) DrawCaptionFocus(Caption);
   }
@@ -51,6 +52,7 @@ class RadioGroupPeer final : public FlPeer {
     const auto& items = Group().Items();
     for (std::size_t i = 0; i < items.size(); ++i) {
       auto* button = new RadioChoice(b.Left, b.Top, 1, 1);
+      button->Scale = widget.Owner().System().Scale();
       button->box(FL_NO_BOX);
       button->when(FL_WHEN_CHANGED);
       button->callback(

@@ -29,7 +29,8 @@ class OffLoopWorker;
 
 class X11WindowSystem final : public WindowSystem {
  public:
-  X11WindowSystem(std::string programName, std::string title, const core::Clock& clock);
+  X11WindowSystem(std::string programName, std::string title, const core::Clock& clock,
+                  std::optional<int> commandLineScale);
   ~X11WindowSystem() override;
 
   std::unique_ptr<FormPeer> CreateFormPeer(Form& form) override;
@@ -46,6 +47,7 @@ class X11WindowSystem final : public WindowSystem {
   void Run() override;
   void Quit() override;
   const core::Clock& Clock() const override { return clock_; }
+  int Scale() const override { return scale_; }
 
   // For the peers.
   Display* XDisplay() const { return display_; }
@@ -103,6 +105,7 @@ class X11WindowSystem final : public WindowSystem {
   std::string programName_;
   std::string title_;  // of message boxes and the toolkit's dialogs
   const core::Clock& clock_;
+  int scale_ = 1;  // read once from the desktop as the display opens
   Display* display_ = nullptr;
   Atoms atoms_;
   std::unique_ptr<PixelFormat> pixels_;

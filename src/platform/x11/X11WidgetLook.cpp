@@ -82,43 +82,48 @@ void DrawCaptionFocus(const CaptionPlace& caption) {
   fl_line_style(FL_SOLID);
 }
 
-void DrawCheckMark(int x, int y, bool checked) {
-  const int side = CheckMarkSide;
+void DrawCheckMark(int x, int y, bool checked, int scale) {
+  const int side = CheckMarkSide, n = scale;
+  // A line of the mark in its own pixels, each n x n on the screen.
+  auto across = [&](int left, int top, int right) { fl_rectf(x + left * n, y + top * n, (right - left + 1) * n, n); };
+  auto down = [&](int left, int top, int bottom) { fl_rectf(x + left * n, y + top * n, n, (bottom - top + 1) * n); };
   fl_color(ToFlColor(MarkShadow));
-  fl_xyline(x, y, x + side - 2);
-  fl_yxline(x, y, y + side - 2);
+  across(0, 0, side - 2);
+  down(0, 0, side - 2);
   fl_color(ToFlColor(MarkDark));
-  fl_xyline(x + 1, y + 1, x + side - 3);
-  fl_yxline(x + 1, y + 1, y + side - 3);
+  across(1, 1, side - 3);
+  down(1, 1, side - 3);
   fl_color(ToFlColor(MarkFace));
-  fl_xyline(x + 1, y + side - 2, x + side - 2);
-  fl_yxline(x + side - 2, y + 1, y + side - 2);
+  across(1, side - 2, side - 2);
+  down(side - 2, 1, side - 2);
   fl_color(ToFlColor(MarkLight));
-  fl_xyline(x, y + side - 1, x + side - 1);
-  fl_yxline(x + side - 1, y, y + side - 1);
-  fl_rectf(x + 2, y + 2, side - 4, side - 4);
+  across(0, side - 1, side - 1);
+  down(side - 1, 0, side - 1);
+  fl_rectf(x + 2 * n, y + 2 * n, (side - 4) * n, (side - 4) * n);
   if (!checked) return;
   // A tick three pixels thick: down from (3, 5) to (5, 7), then up to (9, 3).
   fl_color(FL_BLACK);
-  for (int i = 0; i < 3; ++i) {
-    fl_line(x + 3, y + 5 + i, x + 5, y + 7 + i);
-    fl_line(x + 5, y + 7 + i, x + 9, y + 3 + i);
+  for (int i = 0; i < 3 * n; ++i) {
+    fl_line(x + 3 * n, y + 5 * n + i, x + 5 * n, y + 7 * n + i);
+    fl_line(x + 5 * n, y + 7 * n + i, x + 9 * n, y + 3 * n + i);
   }
 }
 
-void DrawRadioMark(int x, int y, bool chosen) {
-  const int side = RadioMarkSide;
+void DrawRadioMark(int x, int y, bool chosen, int scale) {
+  const int side = RadioMarkSide * scale, n = scale;
   fl_color(ToFlColor(MarkLight));
   fl_pie(x, y, side, side, 0, 360);
+  if (n > 1) fl_line_style(FL_SOLID, n);
   fl_color(ToFlColor(MarkShadow));
   fl_arc(x, y, side, side, 45, 225);
   fl_color(ToFlColor(MarkDark));
-  fl_arc(x + 1, y + 1, side - 2, side - 2, 45, 225);
+  fl_arc(x + n, y + n, side - 2 * n, side - 2 * n, 45, 225);
   fl_color(ToFlColor(MarkFace));
   fl_arc(x, y, side, side, 225, 405);
+  if (n > 1) fl_line_style(FL_SOLID);
   if (!chosen) return;
   fl_color(FL_BLACK);
-  fl_pie(x + 3, y + 3, side - 6, side - 6, 0, 360);
+  fl_pie(x + 3 * n, y + 3 * n, side - 6 * n, side - 6 * n, 0, 360);
 }
 
 void DrawGroupFrame(int x, int y, int w, int h, const CaptionPlace* caption, Fl_Color background) {

@@ -25,10 +25,11 @@ std::string LiteralLabel(const std::string& text);
 void DrawCaption(const CaptionPlace& caption);
 // A dotted focus frame around a caption's text, inside its control.
 void DrawCaptionFocus(const CaptionPlace& caption);
-// A sunken white check box of CheckMarkSide with a bold tick when checked, top-left at x, y.
-void DrawCheckMark(int x, int y, bool checked);
+// A sunken white check box of CheckMarkSide with a bold tick when checked, top-left at x, y,
+// at the screen's factor.
+void DrawCheckMark(int x, int y, bool checked, int scale);
 // A sunken white round radio mark of RadioMarkSide with a solid dot when chosen.
-void DrawRadioMark(int x, int y, bool chosen);
+void DrawRadioMark(int x, int y, bool chosen, int scale);
 
 // A toolkit widget drawn as its kind draws it (no label of its own), then its captions.
 template <typename Base>

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "platform/ScreenScale.h"
 #include "platform/x11/X11FileDialog.h"
 #include "platform/x11/X11System.h"
 #include "platform/x11/X11DialogWindow.h"
@@ -33,13 +34,18 @@ constexpr int UnframeWaitMs = 250;
 
 }  // namespace
 
-X11WindowSystem::X11WindowSystem(std::string programName, std::string title, const core::Clock& clock)
+X11WindowSystem::X11WindowSystem(std::string programName, std::string title, const core::Clock& clock,
+                                 std::optional<int> commandLineScale)
     : programName_(std::move(programName)), title_(std::move(title)), clock_(clock) {
   display_ = XOpenDisplay(nullptr);
   if (!display_) {
     const char* name = std::getenv("DISPLAY");
     throw std::runtime_error(std::string("Cannot open the display \"") + (name ? name : "") + "\".");
   }
+  // The root's RESOURCE_MANAGER as it was when the display opened.
+  const char* resources = XResourceManagerString(display_);
+  scale_ = ScaleFactor(commandLineScale, std::getenv("GDK_SCALE"),
+                       resources ? XftDpiIn(resources) : std::nullopt);
   // What the toolkit would set when it opens the display, for the lamp windows: the default
   // visual and colormap of the default screen.
   fl_screen = DefaultScreen(display_);
@@ -265,7 +271,7 @@ void X11WindowSystem::RunDialog(bool error, const std::string& text) {
   }
   BeginDialog();
   X11MessageBox box(error ? X11MessageBox::Kind::Error : X11MessageBox::Kind::Message, title_, text, screen_,
-                    workArea_);
+                    workArea_, scale_);
   openBoxes_.push_back(&text);
   box.Show();
   while (box.Shown()) Fl::wait();
@@ -292,7 +298,7 @@ bool X11WindowSystem::ChooseColor(std::uint32_t& color) {
 std::string X11WindowSystem::ChooseFile(const FileDialogSpec& description) {
   if (dead_ || quit_) return {};
   OpenToolkit();
-  FileOpenDialog chooser(description, "Open");
+  FileOpenDialog chooser(description, "Open", scale_);
   BeginDialog();
   chooser.Show();
   while (chooser.Shown() && !quit_) Fl::wait();
@@ -443,8 +449,8 @@ int X11WindowSystem::OnIoError(Display* display) {
 namespace platform {
 
 std::unique_ptr<WindowSystem> CreateX11WindowSystem(const std::string& programName, const std::string& title,
-                                                    const core::Clock& clock) {
-  return std::make_unique<x11::X11WindowSystem>(programName, title, clock);
+                                                    const core::Clock& clock, std::optional<int> scale) {
+  return std::make_unique<x11::X11WindowSystem>(programName, title, clock, scale);
 }
 
 }  // namespace platform
