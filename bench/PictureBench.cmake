@@ -1,4 +1,6 @@
 # Load time and memory of large background pictures (picture-bench; figures in docs/benchmarks.md).
-add_executable(picture-bench ${CMAKE_CURRENT_LIST_DIR}/PictureBench.cpp)
-find_package(ZLIB REQUIRED)
-target_link_libraries(picture-bench PRIVATE lumatick_programs PkgConfig::PIXBUF PkgConfig::PNG ZLIB::ZLIB)
+if(PIXBUF_FOUND)
+  add_executable(picture-bench ${CMAKE_CURRENT_LIST_DIR}/PictureBench.cpp)
+  find_package(ZLIB REQUIRED)
+  target_link_libraries(picture-bench PRIVATE lumatick_programs PkgConfig::PIXBUF PkgConfig::PNG ZLIB::ZLIB)
+endif()
