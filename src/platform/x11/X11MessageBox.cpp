@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/MessageText.h"
+#include "platform/x11/X11WidgetLook.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -17,7 +18,7 @@ namespace platform::x11 {
 
 namespace {
 
-constexpr Fl_Font TextFont = FL_HELVETICA;
+constexpr Fl_Font UsualFont = FL_HELVETICA;  // the toolkit's "sans"
 constexpr int TextSize = 14;
 constexpr int Margin = 10;
 constexpr int IconSide = 50;
@@ -26,18 +27,18 @@ constexpr int ButtonHeight = 25;
 constexpr int MinimumWidth = 260;
 constexpr int TitleBarAllowance = 40;  // the window manager's frame above the box
 
-int TextWidth(std::string_view text) {
-  fl_font(TextFont, TextSize);
+int TextWidth(Fl_Font font, std::string_view text) {
+  fl_font(font, TextSize);
   return static_cast<int>(fl_width(text.data(), static_cast<int>(text.size())) + 0.999);
 }
 
 // The lines drawn as they are: no label symbols, no shortcuts.
 class MessageLines final : public Fl_Widget {
  public:
-  MessageLines(int x, int y, int w, int h, std::vector<std::string> lines)
-      : Fl_Widget(x, y, w, h), lines_(std::move(lines)) {}
+  MessageLines(int x, int y, int w, int h, Fl_Font font, std::vector<std::string> lines)
+      : Fl_Widget(x, y, w, h), font_(font), lines_(std::move(lines)) {}
   void draw() override {
-    fl_font(TextFont, TextSize);
+    fl_font(font_, TextSize);
     fl_color(FL_FOREGROUND_COLOR);
     int baseline = y() + fl_height() - fl_descent();
     for (const std::string& line : lines_) {
@@ -47,6 +48,7 @@ class MessageLines final : public Fl_Widget {
   }
 
  private:
+  Fl_Font font_;
   std::vector<std::string> lines_;
 };
 
@@ -60,14 +62,17 @@ class X11MessageBox::Window final : public Fl_Window {
     const int textRoom = std::max(MessageBoxMaxWidth(screen.Width()) - IconSide - 3 * Margin, ButtonWidth);
     const int room = std::max(workArea.Height() - TitleBarAllowance, IconSide + ButtonHeight + 3 * Margin);
     const int textRows = room - ButtonHeight - 3 * Margin;  // the most the text may take
-    fl_font(TextFont, TextSize);
+    // One font for the whole text, one that has all its characters.
+    const Fl_Font font = FontForText(UsualFont, "sans", false, text);
+    const auto width_of = [font](std::string_view part) { return TextWidth(font, part); };
+    fl_font(font, TextSize);
     const int lineHeight = fl_height();
-    std::vector<std::string> lines = WrapMessage(text, textRoom, TextWidth);
+    std::vector<std::string> lines = WrapMessage(text, textRoom, width_of);
     const bool scrolls = lineHeight * static_cast<int>(lines.size()) > textRows;
     const int scrollbar = scrolls ? Fl::scrollbar_size() : 0;
-    if (scrolls) lines = WrapMessage(text, textRoom - scrollbar, TextWidth);  // beside the scroll bar
+    if (scrolls) lines = WrapMessage(text, textRoom - scrollbar, width_of);  // beside the scroll bar
     int textWidth = 0;
-    for (const std::string& line : lines) textWidth = std::max(textWidth, TextWidth(line));
+    for (const std::string& line : lines) textWidth = std::max(textWidth, TextWidth(font, line));
     const int textHeight = lineHeight * static_cast<int>(lines.size());
 
     const int width = std::max(MinimumWidth, IconSide + 3 * Margin + textWidth + scrollbar);
@@ -88,10 +93,10 @@ class X11MessageBox::Window final : public Fl_Window {
       // Too tall for the screen: the text scrolls, the button stays.
       auto* scroll = new Fl_Scroll(textLeft, Margin, textWidth + scrollbar, shownText);
       scroll->type(Fl_Scroll::VERTICAL);
-      new MessageLines(textLeft, Margin, textWidth, textHeight, std::move(lines));
+      new MessageLines(textLeft, Margin, textWidth, textHeight, font, std::move(lines));
       scroll->end();
     } else {
-      new MessageLines(textLeft, Margin, textWidth, textHeight, std::move(lines));
+      new MessageLines(textLeft, Margin, textWidth, textHeight, font, std::move(lines));
     }
     auto* ok = new Fl_Return_Button(width - Margin - ButtonWidth, height - Margin - ButtonHeight, ButtonWidth,
                                     ButtonHeight, "OK");
