@@ -1,11 +1,10 @@
 #include "platform/FontFallback.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
 #include <vector>
 
 #include "core/TextEncoding.h"
+#include "platform/FontPattern.h"
 
 namespace platform {
 
@@ -17,16 +16,6 @@ struct Answer {
   std::string Text;
   std::string Fallback;
 };
-
-FcPattern* PatternFor(const std::string& family, bool bold) {
-  FcPattern* pattern = FcPatternCreate();
-  if (pattern == nullptr) return nullptr;
-  if (!family.empty()) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  return pattern;
-}
 
 std::size_t Covered(FcPattern* font, const std::u32string& characters) {
   FcCharSet* set = nullptr;
@@ -78,6 +67,16 @@ std::string FamilyHaving(FcPattern* pattern, const std::u32string& missing) {
 
 }  // namespace
 
+FcPattern* FontPattern(const std::string& family, bool bold) {
+  FcPattern* pattern = FcPatternCreate();
+  if (pattern == nullptr) return nullptr;
+  if (!family.empty()) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  return pattern;
+}
+
 std::string FallbackFamily(const std::string& family, bool bold, const std::string& text) {
   // Plain ASCII is in every dialog face.
   if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return {};
@@ -87,7 +86,7 @@ std::string FallbackFamily(const std::string& family, bool bold, const std::stri
     if (answer.Bold == bold && answer.Family == family && answer.Text == text) return answer.Fallback;
   std::string fallback;
   if (FcInit() == FcTrue) {
-    if (FcPattern* pattern = PatternFor(family, bold)) {
+    if (FcPattern* pattern = FontPattern(family, bold)) {
       FcResult result = FcResultNoMatch;
       if (FcPattern* matched = FcFontMatch(nullptr, pattern, &result)) {
         const std::u32string missing = MissingIn(matched, text);
