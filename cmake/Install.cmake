@@ -21,6 +21,8 @@ endforeach()
 if(PIXBUF_FOUND)
   add_executable(render-icon tools/render-icon.cpp)
   target_link_libraries(render-icon PRIVATE lumatick_programs PkgConfig::PIXBUF)
+  # A tool above the programs: it sees what they see.
+  layer_view(render-icon ${PROGRAMS_SEE})
   set(LUMATICK_ICON_DIR ${CMAKE_BINARY_DIR}/icons)
   set(LUMATICK_ICON_FILES)
   foreach(program ${LUMATICK_PROGRAMS})

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/MessageText.h"
+#include "text/MessageText.h"
 #include "platform/x11/X11WidgetLook.h"
 
 #include <FL/Fl.H>

@@ -6,8 +6,8 @@
 #include <deque>
 #include <map>
 
-#include "platform/FontFallback.h"
-#include "platform/FontRenderer.h"
+#include "text/FontFallback.h"
+#include "text/FontRenderer.h"
 #include "platform/SystemColors.h"
 
 #include <FL/Fl.H>

@@ -1,10 +1,10 @@
-#include "platform/FontFallback.h"
+#include "text/FontFallback.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "core/TextEncoding.h"
-#include "platform/FontPattern.h"
+#include "text/FontPattern.h"
 
 namespace platform {
 
