@@ -70,7 +70,7 @@ Fl_Font FontForText(Fl_Font usual, const std::string& family, bool bold, const s
 
 Fl_Font ToFlFont(const Font& font, const std::string& text) {
   const Font face = DialogFace(font);
-  return FontForText(ToFlFont(font), FontFamilyFor(face.Name), face.Bold, text);
+  return FontForText(ToFlFont(font), face.Name, face.Bold, text);
 }
 
 int ToFlSize(const Font& font) { return FontPixelSize(DialogFace(font)); }
