@@ -13,28 +13,35 @@ if(LUMATICK_HELP_FILES)
   install(FILES ${LUMATICK_HELP_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/lumatick)
 endif()
 
-# Desktop entries, and icons drawn at build time by the clocks' own lamp painter.
-add_executable(render-icon tools/render-icon.cpp)
-target_link_libraries(render-icon PRIVATE lumatick_programs PkgConfig::PIXBUF)
-# A tool above the programs: it sees what they see.
-layer_view(render-icon ${PROGRAMS_SEE})
-set(LUMATICK_ICON_DIR ${CMAKE_BINARY_DIR}/icons)
-set(LUMATICK_ICON_FILES)
+# Desktop entries, and icons drawn at build time by the clocks' own lamp painter (saved through
+# gdk-pixbuf: without it the programs still build, and the icons are left out).
 foreach(program ${LUMATICK_PROGRAMS})
-  string(TOLOWER ${program} icon)
-  set(outputs)
-  foreach(side 16 32 48 64 128)
-    list(APPEND outputs ${LUMATICK_ICON_DIR}/${side}x${side}/apps/${icon}.png)
-  endforeach()
-  add_custom_command(OUTPUT ${outputs}
-    COMMAND render-icon ${program} ${LUMATICK_ICON_DIR}
-    DEPENDS render-icon
-    COMMENT "Drawing the ${program} icons")
-  list(APPEND LUMATICK_ICON_FILES ${outputs})
   install(FILES ${CMAKE_SOURCE_DIR}/packaging/${program}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 endforeach()
-add_custom_target(icons ALL DEPENDS ${LUMATICK_ICON_FILES})
-install(DIRECTORY ${LUMATICK_ICON_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+if(PIXBUF_FOUND)
+  add_executable(render-icon tools/render-icon.cpp)
+  target_link_libraries(render-icon PRIVATE lumatick_programs PkgConfig::PIXBUF)
+  # A tool above the programs: it sees what they see.
+  layer_view(render-icon ${PROGRAMS_SEE})
+  set(LUMATICK_ICON_DIR ${CMAKE_BINARY_DIR}/icons)
+  set(LUMATICK_ICON_FILES)
+  foreach(program ${LUMATICK_PROGRAMS})
+    string(TOLOWER ${program} icon)
+    set(outputs)
+    foreach(side 16 32 48 64 128)
+      list(APPEND outputs ${LUMATICK_ICON_DIR}/${side}x${side}/apps/${icon}.png)
+    endforeach()
+    add_custom_command(OUTPUT ${outputs}
+      COMMAND render-icon ${program} ${LUMATICK_ICON_DIR}
+      DEPENDS render-icon
+      COMMENT "Drawing the ${program} icons")
+    list(APPEND LUMATICK_ICON_FILES ${outputs})
+  endforeach()
+  add_custom_target(icons ALL DEPENDS ${LUMATICK_ICON_FILES})
+  install(DIRECTORY ${LUMATICK_ICON_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+else()
+  message(STATUS "gdk-pixbuf not found (libgdk-pixbuf-2.0-dev): the icons are not drawn")
+endif()
 
 # A manual page per program, section 1, from one roff template; gzip -n keeps the package
 # reproducible.

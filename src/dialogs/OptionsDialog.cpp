@@ -278,7 +278,7 @@ void OptionsDialog::HelpClicked() {
   std::string installed = JoinPath(JoinPath(own, "../share/lumatick"), name);
   struct stat info {};
   if (stat(page.c_str(), &info) != 0 && stat(installed.c_str(), &info) == 0) page = installed;
-  if (!openHelp_ || !openHelp_(page, "Contents")) system_.ShowMessage(HelpFailureText(page));
+  if (openHelp_) openHelp_(page, "Contents");
 }
 
 void OptionsDialog::RestoreClicked() {

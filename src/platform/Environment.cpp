@@ -1,5 +1,7 @@
 #include "platform/Environment.h"
 
+#include <cerrno>
+
 #include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,13 +53,13 @@ std::string OwnDirectory() {
   }
 }
 
-std::optional<int> StartHelpViewer(const std::string& htmlPath, const std::string& anchor) {
+HelpViewerStart StartHelpViewer(const std::string& htmlPath, const std::string& anchor) {
   char* absolute = realpath(htmlPath.c_str(), nullptr);
-  if (absolute == nullptr) return std::nullopt;
+  if (absolute == nullptr) return {std::nullopt, HelpViewerFault::PageMissing};
   const std::string path(absolute);
   free(absolute);
   struct stat status {};
-  if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return {std::nullopt, HelpViewerFault::PageMissing};
 
   std::string url = "file://" + PercentEncode(path, true);
   if (!anchor.empty()) {
@@ -66,8 +68,10 @@ std::optional<int> StartHelpViewer(const std::string& htmlPath, const std::strin
   std::string program = "xdg-open";
   std::vector<char*> argv{program.data(), url.data(), nullptr};
   pid_t pid = 0;
-  if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return std::nullopt;
-  return pid;
+  const int error = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+  if (error == ENOENT || error == EACCES) return {std::nullopt, HelpViewerFault::NoViewerProgram};
+  if (error != 0) return {std::nullopt, HelpViewerFault::NotStarted};
+  return {pid, HelpViewerFault::NotStarted};
 }
 
 }  // namespace platform

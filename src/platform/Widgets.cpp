@@ -1,9 +1,9 @@
 #include "platform/Widgets.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 
+#include "core/NumberText.h"
 #include "platform/Form.h"
 
 namespace platform {
@@ -66,15 +66,13 @@ SpinEdit::SpinEdit(Form& owner, std::string name, Rect bounds, WidgetLook look, 
       text_(std::to_string(value)) {}
 
 int SpinEdit::Value() const {
-  // A whole number in 32 bits, optionally signed, with nothing else; anything else is the lower bound.
-  const char* begin = text_.c_str();
-  char* end = nullptr;
-  errno = 0;
-  long long value = std::strtoll(begin, &end, 10);
-  bool digits = end != begin && *end == '\0' && text_.find_first_not_of(" ") != std::string::npos &&
-                text_.front() != ' ';
-  if (!digits || errno == ERANGE || value < INT32_MIN || value > INT32_MAX) return minValue_;
-  return static_cast<int>(value);
+  // The store's number rule (leading spaces, '$' hex or a signed decimal, 32 bits); anything
+  // else is the lower bound.
+  try {
+    return core::TextToNumber(text_);
+  } catch (const core::ConvertError&) {
+    return minValue_;
+  }
 }
 
 void SpinEdit::TakeText(const std::string& text) {
@@ -100,8 +98,8 @@ void SpinEdit::Step(int delta) {
 }
 
 void SpinEdit::FocusLost() {
-  int value = Value();
-  if (value < minValue_ || value > maxValue_) SetValue(value);
+  // The box then shows the number it uses, within the bounds.
+  SetValue(Value());
 }
 
 void EditBox::SetText(const std::string& text) {

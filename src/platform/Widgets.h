@@ -111,9 +111,10 @@ class RadioGroup final : public Widget {
   int itemIndex_;
 };
 
-// A whole number with arrows. The text may hold any typed number until the box loses the
-// focus, which brings it to the nearest bound; text that is not a whole number has the value
-// of the lower bound.
+// A whole number with arrows. Its text is read by the store's number rule (" 20" and "$14" are
+// 20); text that is no number has the value of the lower bound. The text may hold any typed
+// number until the box loses the focus; it then shows the number used, brought to the nearest
+// bound.
 class SpinEdit final : public Widget {
  public:
   SpinEdit(Form& owner, std::string name, Rect bounds, WidgetLook look, int minValue, int maxValue, int value);

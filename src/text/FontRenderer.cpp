@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/TextEncoding.h"
+#include "text/FontPattern.h"
 
 namespace platform {
 
@@ -121,12 +122,8 @@ class FontLibrary {
     for (const FaceMatch& match : matches_) {
       if (match.Bold == bold && match.Family == family) return &match;
     }
-    FcPattern* pattern = FcPatternCreate();
+    FcPattern* pattern = FontPattern(family, bold);
     if (pattern == nullptr) return nullptr;
-    if (!family.empty()) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
     FcPattern* found = FcFontMatch(nullptr, pattern, &result);
     FcPatternDestroy(pattern);

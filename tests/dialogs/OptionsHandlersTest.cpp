@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/PathFolder.h"
 #include "dialogs/DialogFixture.h"
 #include "platform/Environment.h"
 
@@ -170,6 +171,39 @@ TEST(OptionsSize, TypedNumbersHoldUntilTheBoxLosesTheFocus) {
   EXPECT_EQ(Repaints(run.system), 0);
   run.system.Advance(2000);
   EXPECT_EQ(run.Clock().ClockForm().ClientWidth(), 136);
+}
+
+// The box reads its text by the store's number rule; once the focus leaves it shows the number
+// it uses, within 4 to 32, and the size follows.
+TEST(OptionsSize, TheTextIsReadAsTheStoreReadsANumberAndShownAsTheNumberUsed) {
+  struct Case {
+    const char* Typed;
+    int WhileTyped;     // LEDSize
+    const char* Shown;  // after the focus left; LEDSize is then that number
+  } cases[] = {
+      {"20", 20, "20"},   {" 20", 20, "20"},  {"   7", 7, "7"},     {"$14", 20, "20"},   {"$1f", 31, "31"},
+      {"+9", 9, "9"},     {"020", 20, "20"},  {"20 ", 4, "4"},     {"abc", 4, "4"},     {"4.5", 4, "4"},
+      {"", 4, "4"},       {"-$10", 4, "4"},   {"$", 4, "4"},       {"40", 40, "32"},    {"2", 2, "4"},
+      {"-5", -5, "4"},    {"$FFFFFFFF", -1, "4"}, {"2147483647", 2147483647, "32"}, {"2147483648", 4, "4"},
+      {"99999999999", 4, "4"},
+  };
+  for (const shell::ProgramTable* table : {&programs::LumatickTable, &programs::Lumatick2Table, &programs::Lumatick3Table}) {
+    SCOPED_TRACE(table->Name);
+    TempConfig config;
+    RunningProgram run(*table, config);
+    run.StartAndRun(1000);
+    run.program->Options().Show();  // the strip clock takes changes only while it is shown
+    auto& size = OptionsWidget<platform::SpinEdit>(*run.program, "LampSizeBox");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string("typed \"") + c.Typed + "\"");
+      size.SetText("16");
+      size.SetText(c.Typed);
+      EXPECT_EQ(run.Clock().Settings().LEDSize, c.WhileTyped);
+      size.FocusLost();
+      EXPECT_EQ(size.Text(), c.Shown);
+      EXPECT_EQ(run.Clock().Settings().LEDSize, std::stoi(c.Shown));
+    }
+  }
 }
 
 TEST(OptionsSize, StripClockTakesChangesOnlyWhileShown) {
@@ -355,15 +389,20 @@ TEST(OptionsHelp, OpensTheProgramsPageAtItsContents) {
   }
 }
 
-TEST(OptionsHelp, APageThatCannotBeOpenedIsReported) {
-  TempConfig config;
-  RunningProgram run(programs::Lumatick2Table, config);
-  run.program->Start();  // a box waits until the windows are finished and shown
-  run.program->Options().SetHelpOpener([](const std::string&, const std::string&) { return false; });
-  OptionsWidget<platform::Button>(*run.program, "HelpButton").Click();
-  ASSERT_EQ(run.system.Messages().size(), 1u);
-  EXPECT_NE(run.system.Messages()[0].find("Lumatick2.html"), std::string::npos);
-  EXPECT_TRUE(run.system.Errors().empty());
+TEST(OptionsHelp, WithoutAViewerTheMessageSaysSo) {
+  for (const shell::ProgramTable* table : {&programs::LumatickTable, &programs::Lumatick2Table, &programs::Lumatick3Table}) {
+    SCOPED_TRACE(table->Name);
+    TempConfig config;
+    testing_support::PathFolder noViewer;
+    RunningProgram run(*table, config);
+    run.program->Start();  // a box waits until the windows are finished and shown
+    OptionsWidget<platform::Button>(*run.program, "HelpButton").Click();
+    ASSERT_EQ(run.system.Messages().size(), 1u);
+    const std::string& message = run.system.Messages()[0];
+    EXPECT_NE(message.find(std::string(table->Name) + ".html"), std::string::npos) << message;
+    EXPECT_NE(message.find("no program to show web pages (xdg-open) is installed"), std::string::npos) << message;
+    EXPECT_TRUE(run.system.Errors().empty());
+  }
 }
 
 TEST(OptionsHelp, EachPageHasItsContentsAnchor) {

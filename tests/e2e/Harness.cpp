@@ -25,6 +25,13 @@ extern char** environ;
 
 namespace e2e {
 
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -25,6 +25,9 @@ std::string WindowManager();
 // True under one of these window managers: a test that one cannot honour by design says so.
 bool RunsUnder(std::initializer_list<const char*> windowManagers);
 
+// The whole content of a file; empty when it cannot be read.
+std::string ReadText(const std::string& path);
+
 // Faults of the programs that a window manager shows and that are being mended: a test skips on
 // one under that window manager, naming it, until the mend is in (then the name goes).
 namespace known {

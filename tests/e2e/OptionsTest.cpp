@@ -153,7 +153,7 @@ TEST_F(OptionsWindowTest, ATypedSizeCountsUntilTheBoxLosesTheFocus) {
   struct Case {
     const char* typed;
     const char* stored;
-  } cases[] = {{"40", "32"}, {"ab", "4"}};
+  } cases[] = {{"40", "32"}, {"ab", "4"}, {" 20", "20"}, {"$14", "20"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
     Open("Lumatick", "form3", "\"Left\"=\"600\"\n\"Top\"=\"500\"\n");

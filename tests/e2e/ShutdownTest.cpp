@@ -28,13 +28,6 @@ std::string StoreWith(const std::string& program, const std::string& lines) {
   return "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Kestrune\\" + program + "]\r\n" + lines;
 }
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 std::size_t Count(const std::string& text, const std::string& part) {
   std::size_t count = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
@@ -292,9 +285,13 @@ TEST(ProgramFiles, NothingIsWrittenButTheSettingsFileAndItsLock) {
   Desktop desktop;
   ConfigHome config;
   ConfigHome home;  // $HOME of the program: it stays empty
+  // Outside the folders watched: fontconfig keeps its cache there for a user who cannot write
+  // the system's (any program that draws text does). It may hold that cache and nothing else.
+  ConfigHome cache;
   config.WriteStore("Lumatick", StoreWith("Lumatick", SkippedLine));
   LaunchOptions options;
   options.Environment.push_back("HOME=" + home.Path());
+  options.Environment.push_back("XDG_CACHE_HOME=" + cache.Path());
   auto process = Process::Launch("Lumatick", config, options);
   // A message box, answered with its close box.
   std::optional<Window> box = WaitForMessageBox(desktop, *process, "Lumatick");
@@ -313,6 +310,12 @@ TEST(ProgramFiles, NothingIsWrittenButTheSettingsFileAndItsLock) {
   EXPECT_EQ(Names(home.Path()), std::set<std::string>{});
   EXPECT_EQ(Names(config.Path()), std::set<std::string>{"Kestrune"});
   EXPECT_EQ(Names(config.Path() + "/Kestrune"), (std::set<std::string>{"Lumatick.reg", "Lumatick.reg.lock"}));
+  const std::set<std::string> cached = Names(cache.Path());
+  for (const std::string& name : cached) EXPECT_EQ(name, "fontconfig");
+  if (cached.count("fontconfig") != 0) {
+    for (const std::string& name : Names(cache.Path() + "/fontconfig"))
+      EXPECT_TRUE(name == "CACHEDIR.TAG" || name.find(".cache-") != std::string::npos) << name;
+  }
 }
 
 TEST(ProgramFiles, TheToolkitsPreferenceFileCodeIsNotInThePrograms) {

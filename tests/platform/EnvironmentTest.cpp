@@ -48,10 +48,12 @@ class OpenHelpTest : public testing::Test {
   }
   // Starts the viewer and keeps its pid to wait for at the end; whether it started.
   bool OpenHelp(const std::string& page, const std::string& anchor) {
-    std::optional<int> pid = StartHelpViewer(page, anchor);
-    if (pid) started_.push_back(*pid);
-    return pid.has_value();
+    const HelpViewerStart viewer = StartHelpViewer(page, anchor);
+    if (viewer.Pid) started_.push_back(*viewer.Pid);
+    fault_ = viewer.Fault;
+    return viewer.Pid.has_value();
   }
+  HelpViewerFault fault_ = HelpViewerFault::NotStarted;
   testing_support::PathFolder path_;
   const fs::path& dir_ = path_.Dir();
   std::vector<int> started_;
@@ -79,10 +81,13 @@ TEST_F(OpenHelpTest, RelativePathsBecomeAbsolute) {
 TEST_F(OpenHelpTest, FailsForAMissingPageOrViewer) {
   InstallViewer();
   EXPECT_FALSE(OpenHelp((dir_ / "absent.html").string(), "Contents"));
+  EXPECT_EQ(fault_, HelpViewerFault::PageMissing);
   EXPECT_FALSE(OpenHelp(dir_.string(), "Contents"));
+  EXPECT_EQ(fault_, HelpViewerFault::PageMissing);
   fs::remove(dir_ / "xdg-open");
   std::ofstream(dir_ / "Lumatick.html") << "<html></html>";
   EXPECT_FALSE(OpenHelp((dir_ / "Lumatick.html").string(), "Contents"));
+  EXPECT_EQ(fault_, HelpViewerFault::NoViewerProgram);
 }
 
 }  // namespace

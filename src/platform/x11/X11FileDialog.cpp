@@ -8,6 +8,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/x11/X11WidgetLook.h"
+
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
@@ -83,6 +85,7 @@ FileOpenDialog::FileOpenDialog(const FileDialogSpec& description, const std::str
   y += Row + 2;
   const int listHeight = Height - y - 3 * (Row + 6) - Margin;
   list_ = new Fl_Hold_Browser(Margin, y, Width - 2 * Margin, listHeight);
+  list_->format_char(0);  // names are shown as they are, never as formatting
   list_->when(FL_WHEN_CHANGED | FL_WHEN_NOT_CHANGED);
   list_->callback([](Fl_Widget*, void* data) { static_cast<FileOpenDialog*>(data)->Picked(Fl::event_clicks() != 0); },
                   this);
@@ -136,9 +139,17 @@ bool FileOpenDialog::Shown() const { return window_->shown() && window_->visible
 
 void FileOpenDialog::Enter(const std::string& directory) {
   directory_ = directory;
-  place_->copy_label(("Look in: " + directory_).c_str());
+  const std::string place = "Look in: " + directory_;
+  place_->labelfont(FontForText(FL_HELVETICA, "sans", false, place));
+  place_->copy_label(place.c_str());
   list_->clear();
-  for (const std::string& item : Listing(directory_, description_.Pattern)) list_->add(item.c_str());
+  std::string all;
+  for (const std::string& item : Listing(directory_, description_.Pattern)) {
+    list_->add(item.c_str());
+    all += item;
+  }
+  // The toolkit draws the list in one font: one that has every character of the names.
+  list_->textfont(FontForText(FL_HELVETICA, "sans", false, all));
   window_->redraw();
 }
 
@@ -150,6 +161,7 @@ void FileOpenDialog::Picked(bool twice) {
     if (twice) Take(item);
     return;
   }
+  name_->textfont(FontForText(FL_HELVETICA, "sans", false, item));
   name_->value(item.c_str());
   if (twice) Take(item);
 }

@@ -27,8 +27,8 @@ class TextBox final : public Fl_Input {
   }
 };
 
-void ApplyTextLook(Fl_Input& input, const Font& font) {
-  input.textfont(ToFlFont(font));
+void ApplyTextLook(Fl_Input& input, const Font& font, const std::string& text) {
+  input.textfont(ToFlFont(font, text));
   input.textsize(ToFlSize(font));
   input.textcolor(ToFlColor(font.Color));
   input.color(ToFlColor(0x00FFFFFF));
@@ -65,8 +65,9 @@ class EditPeer final : public FlPeer {
 
  private:
   void Refresh() override {
-    ApplyTextLook(*input_, widget_.Look().Font);
-    ShowText(*input_, static_cast<const EditBox&>(widget_).Text());
+    const std::string& text = static_cast<const EditBox&>(widget_).Text();
+    ApplyTextLook(*input_, widget_.Look().Font, text);
+    ShowText(*input_, text);
   }
   TextBox* input_;
 };
@@ -117,7 +118,7 @@ class SpinPeer final : public FlPeer {
   void StepBy(int delta) { ToModel([this, delta] { Spin().Step(delta); }); }
 
   void Refresh() override {
-    ApplyTextLook(*input_, widget_.Look().Font);
+    ApplyTextLook(*input_, widget_.Look().Font, Spin().Text());
     ShowText(*input_, Spin().Text());
   }
   Fl_Group* group_;

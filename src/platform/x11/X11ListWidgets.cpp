@@ -17,6 +17,13 @@ namespace {
 
 ListBox& ListOf(Widget& widget) { return static_cast<ListBox&>(widget); }
 
+// The toolkit draws a list in one font: one that has every character of every item.
+Fl_Font ListTextFont(const Font& font, const std::vector<std::string>& items) {
+  std::string all;
+  for (const std::string& item : items) all += item;
+  return ToFlFont(font, all);
+}
+
 class DriveListPeer final : public FlPeer {
  public:
   DriveListPeer(Widget& widget, Fl_Group& window, core::Color background) : FlPeer(widget, background) {
@@ -38,7 +45,7 @@ class DriveListPeer final : public FlPeer {
   void Refresh() override {
     const ListBox& list = ListOf(widget_);
     const Font font = ListFont(widget_);
-    choice_->textfont(ToFlFont(font));
+    choice_->textfont(ListTextFont(font, list.Items()));
     choice_->textsize(ToFlSize(font));
     choice_->textcolor(ToFlColor(font.Color));
     if (list.Items() != shown_) {
@@ -106,7 +113,7 @@ class HoldListPeer final : public FlPeer {
   void Refresh() override {
     const ListBox& list = ListOf(widget_);
     const Font font = ListFont(widget_);
-    list_->textfont(ToFlFont(font));
+    list_->textfont(ListTextFont(font, list.Items()));
     list_->textsize(ToFlSize(font));
     list_->textcolor(ToFlColor(font.Color));
     if (list.Items() != shown_) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "text/MessageText.h"
+#include "platform/x11/X11WidgetLook.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -17,7 +18,7 @@ namespace platform::x11 {
 
 namespace {
 
-constexpr Fl_Font TextFont = FL_HELVETICA;
+constexpr Fl_Font UsualFont = FL_HELVETICA;  // the toolkit's "sans"
 
 // The box's sizes at 96 dpi, and at the screen's factor.
 struct BoxMetrics {
@@ -41,18 +42,18 @@ struct BoxMetrics {
   }
 };
 
-int TextWidth(std::string_view text, int textSize) {
-  fl_font(TextFont, textSize);
+int TextWidth(Fl_Font font, std::string_view text, int textSize) {
+  fl_font(font, textSize);
   return static_cast<int>(fl_width(text.data(), static_cast<int>(text.size())) + 0.999);
 }
 
 // The lines drawn as they are: no label symbols, no shortcuts.
 class MessageLines final : public Fl_Widget {
  public:
-  MessageLines(int x, int y, int w, int h, std::vector<std::string> lines, int textSize)
-      : Fl_Widget(x, y, w, h), lines_(std::move(lines)), textSize_(textSize) {}
+  MessageLines(int x, int y, int w, int h, Fl_Font font, std::vector<std::string> lines, int textSize)
+      : Fl_Widget(x, y, w, h), font_(font), lines_(std::move(lines)), textSize_(textSize) {}
   void draw() override {
-    fl_font(TextFont, textSize_);
+    fl_font(font_, textSize_);
     fl_color(FL_FOREGROUND_COLOR);
     int baseline = y() + fl_height() - fl_descent();
     for (const std::string& line : lines_) {
@@ -62,6 +63,7 @@ class MessageLines final : public Fl_Widget {
   }
 
  private:
+  Fl_Font font_;
   std::vector<std::string> lines_;
   int textSize_;
 };
@@ -73,11 +75,13 @@ class X11MessageBox::Window final : public Fl_Window {
   Window(X11MessageBox& owner, Kind kind, const std::string& title, const std::string& text, const Rect& screen,
          const Rect& workArea, const BoxMetrics& m)
       : Fl_Window(m.MinimumWidth, 100), owner_(owner), title_(title) {
-    auto measure = [&m](std::string_view line) { return TextWidth(line, m.TextSize); };
+    // One font for the whole text, one that has all its characters.
+    const Fl_Font font = FontForText(UsualFont, "sans", false, text);
+    auto measure = [&m, font](std::string_view line) { return TextWidth(font, line, m.TextSize); };
     const int textRoom = std::max(MessageBoxMaxWidth(screen.Width()) - m.IconSide - 3 * m.Margin, m.ButtonWidth);
     const int room = std::max(workArea.Height() - m.TitleBarAllowance, m.IconSide + m.ButtonHeight + 3 * m.Margin);
     const int textRows = room - m.ButtonHeight - 3 * m.Margin;  // the most the text may take
-    fl_font(TextFont, m.TextSize);
+    fl_font(font, m.TextSize);
     const int lineHeight = fl_height();
     std::vector<std::string> lines = WrapMessage(text, textRoom, measure);
     const bool scrolls = lineHeight * static_cast<int>(lines.size()) > textRows;
@@ -106,10 +110,10 @@ class X11MessageBox::Window final : public Fl_Window {
       auto* scroll = new Fl_Scroll(textLeft, m.Margin, textWidth + scrollbar, shownText);
       scroll->type(Fl_Scroll::VERTICAL);
       scroll->scrollbar_size(m.Scrollbar);
-      new MessageLines(textLeft, m.Margin, textWidth, textHeight, std::move(lines), m.TextSize);
+      new MessageLines(textLeft, m.Margin, textWidth, textHeight, font, std::move(lines), m.TextSize);
       scroll->end();
     } else {
-      new MessageLines(textLeft, m.Margin, textWidth, textHeight, std::move(lines), m.TextSize);
+      new MessageLines(textLeft, m.Margin, textWidth, textHeight, font, std::move(lines), m.TextSize);
     }
     auto* ok = new Fl_Return_Button(width - m.Margin - m.ButtonWidth, height - m.Margin - m.ButtonHeight,
                                     m.ButtonWidth, m.ButtonHeight, "OK");

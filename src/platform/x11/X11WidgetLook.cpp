@@ -3,6 +3,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <deque>
+#include <map>
+
+#include "text/FontFallback.h"
 #include "text/FontRenderer.h"
 #include "platform/SystemColors.h"
 
@@ -17,10 +21,17 @@ namespace {
 // character of a name is the toolkit's style code (' ' regular, 'B' bold).
 constexpr Fl_Font DialogFonts = FL_FREE_FONT;
 
+// The toolkit's name of a face: its style code, then its family.
+std::string StyledName(bool bold, const std::string& family) {
+  std::string name(1, bold ? 'B' : ' ');
+  name.append(family);
+  return name;
+}
+
 void RegisterDialogFonts() {
   // The toolkit keeps the name pointers: the names live as long as the program.
-  static const std::string names[] = {std::string(" ") + DialogSans, std::string("B") + DialogSans,
-                                      std::string(" ") + DialogSerif, std::string("B") + DialogSerif};
+  static const std::string names[] = {StyledName(false, DialogSans), StyledName(true, DialogSans),
+                                      StyledName(false, DialogSerif), StyledName(true, DialogSerif)};
   static bool done = false;
   if (done) return;
   done = true;
@@ -39,6 +50,27 @@ Fl_Font ToFlFont(const Font& font) {
   const Font face = DialogFace(font);
   const int serif = face.Name == DialogSerif ? 2 : 0;
   return DialogFonts + serif + (face.Bold ? 1 : 0);
+}
+
+Fl_Font FontForText(Fl_Font usual, const std::string& family, bool bold, const std::string& text) {
+  const std::string fallback = FallbackFamily(family, bold, text);
+  if (fallback.empty()) return usual;
+  // One slot per face, registered on first use; the toolkit keeps the name pointers.
+  static std::deque<std::string> names;
+  static std::map<std::string, Fl_Font> slots;
+  const std::string name = StyledName(bold, fallback);
+  if (auto found = slots.find(name); found != slots.end()) return found->second;
+  RegisterDialogFonts();
+  const auto slot = static_cast<Fl_Font>(DialogFonts + 4 + static_cast<int>(slots.size()));
+  names.push_back(name);
+  Fl::set_font(slot, names.back().c_str());
+  slots.emplace(name, slot);
+  return slot;
+}
+
+Fl_Font ToFlFont(const Font& font, const std::string& text) {
+  const Font face = DialogFace(font);
+  return FontForText(ToFlFont(font), face.Name, face.Bold, text);
 }
 
 int ToFlSize(const Font& font) { return FontPixelSize(DialogFace(font)); }
@@ -63,7 +95,7 @@ void DrawCaption(const CaptionPlace& caption) {
   const Rect clip = caption.Clipped ? Intersect(caption.Room, caption.Control) : caption.Control;
   if (clip.Empty()) return;
   fl_push_clip(clip.Left, clip.Top, clip.Width(), clip.Height());
-  fl_font(ToFlFont(caption.Font), ToFlSize(caption.Font));
+  fl_font(ToFlFont(caption.Font, caption.Text), ToFlSize(caption.Font));
   fl_color(ToFlColor(caption.Font.Color));
   fl_draw(caption.Text.c_str(), static_cast<int>(caption.Text.size()), caption.Origin.X,
           caption.Origin.Y + fl_height() - fl_descent());
@@ -71,7 +103,7 @@ void DrawCaption(const CaptionPlace& caption) {
 }
 
 void DrawCaptionFocus(const CaptionPlace& caption) {
-  fl_font(ToFlFont(caption.Font), ToFlSize(caption.Font));
+  fl_font(ToFlFont(caption.Font, caption.Text), ToFlSize(caption.Font));
   const int width = static_cast<int>(std::ceil(fl_width(caption.Text.c_str(), static_cast<int>(caption.Text.size()))));
   Rect frame{caption.Origin.X - 1, caption.Origin.Y, caption.Origin.X + width + 1, caption.Origin.Y + fl_height()};
   frame = Intersect(frame, caption.Control);
@@ -131,7 +163,7 @@ void DrawGroupFrame(int x, int y, int w, int h, const CaptionPlace* caption, Fl_
   const int frameTop = y + lineHeight / 2;
   fl_draw_box(FL_ENGRAVED_FRAME, x, frameTop, w, h - (frameTop - y), background);
   if (!caption || caption->Text.empty()) return;
-  fl_font(ToFlFont(caption->Font), ToFlSize(caption->Font));
+  fl_font(ToFlFont(caption->Font, caption->Text), ToFlSize(caption->Font));
   int textWidth = static_cast<int>(std::ceil(fl_width(caption->Text.c_str(), static_cast<int>(caption->Text.size()))));
   textWidth = std::min(textWidth, caption->Room.Width());
   if (textWidth <= 0) return;

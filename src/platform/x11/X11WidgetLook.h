@@ -15,6 +15,11 @@ namespace platform::x11 {
 // The dialog face of font (DejaVu Sans or Serif Condensed, regular or bold), registered with
 // the toolkit on first use.
 Fl_Font ToFlFont(const Font& font);
+// The font to draw text in with font's look: its dialog face, or when that lacks a character of
+// text, a face that has it (the toolkit draws a text in one font, and a lacking one as a box).
+Fl_Font ToFlFont(const Font& font, const std::string& text);
+// The same for a toolkit font slot that stands for family (the toolkit's own "sans", say).
+Fl_Font FontForText(Fl_Font usual, const std::string& family, bool bold, const std::string& text);
 // The dialog face's size in pixels.
 int ToFlSize(const Font& font);
 Fl_Color ToFlColor(core::Color color);

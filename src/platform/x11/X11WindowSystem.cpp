@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/ScreenScale.h"
+#include "platform/x11/X11ColorDialog.h"
 #include "platform/x11/X11FileDialog.h"
 #include "platform/x11/X11System.h"
 #include "platform/x11/X11DialogWindow.h"
@@ -22,7 +23,6 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
-#include <FL/Fl_Color_Chooser.H>
 #include <FL/x.H>
 
 namespace platform::x11 {
@@ -283,15 +283,16 @@ void X11WindowSystem::RunDialog(bool error, const std::string& text) {
 bool X11WindowSystem::ChooseColor(std::uint32_t& color) {
   if (dead_ || quit_) return false;
   // $00BBGGRR in, $00BBGGRR out.
-  auto red = static_cast<unsigned char>(color & 0xff);
-  auto green = static_cast<unsigned char>((color >> 8) & 0xff);
-  auto blue = static_cast<unsigned char>((color >> 16) & 0xff);
+  const std::uint32_t rgb = (color & 0xff) << 16 | (color & 0xff00) | ((color >> 16) & 0xff);
+  OpenToolkit();
+  ColorDialog chooser(rgb);
   BeginDialog();
-  int confirmed = fl_color_chooser("Color", red, green, blue, 1);
+  chooser.Show();
+  while (chooser.Shown() && !quit_) Fl::wait();
   EndDialog();
-  if (!confirmed) return false;
-  color = static_cast<std::uint32_t>(red) | (static_cast<std::uint32_t>(green) << 8) |
-          (static_cast<std::uint32_t>(blue) << 16);
+  if (quit_ || !chooser.Confirmed()) return false;
+  const std::uint32_t chosen = chooser.Rgb();
+  color = (chosen >> 16 & 0xff) | (chosen & 0xff00) | (chosen & 0xff) << 16;
   return true;
 }
 
