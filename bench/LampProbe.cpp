@@ -90,7 +90,7 @@ struct Target {
   std::vector<std::string> Instances;  // one per window; empty: any window of the class
   std::vector<Lamp> Lamps;
   std::uint32_t LitPixel = 0;
-  int Military = 3;
+  core::HourMode Military = core::HourMode::Twelve;
   char Separator = ':';
 };
 
@@ -116,14 +116,14 @@ Target MakeTarget(const std::string& name) {
 
   // The face that an empty settings folder gives.
   const int s = face::EffectiveLedSize(core::TextToNumber(DefaultOf(table, "LEDSize")));
-  target.Military = DefaultOf(table, "Military") == "3" ? 3 : 4;
+  target.Military = core::KnownHourMode(core::KindOf<core::HourMode>(core::TextToNumber(DefaultOf(table, "Military"))));
   const bool leastTop = DefaultOf(table, "LeastTop") == "true";
   const bool vertical = DefaultOf(table, "Vertical") != "false";
   const bool seconds = DefaultOf(table, "Seconds") != "false";
   const int top = table.Face.HasDigitalStrip && DefaultOf(table, "UpperDisplay") == "true" ? face::StripPanelHeight : 0;
   target.LitPixel = platform::ToRgb(core::TextToColor(DefaultOf(table, "LedOnIn")));
   const face::FaceLayout& layout = table.Face;
-  const int highest = layout.RowsFromMilitary ? (target.Military == 3 ? 3 : 4) : layout.MatrixRows - 1;
+  const int highest = layout.RowsFromMilitary ? (target.Military == core::HourMode::Twelve ? 3 : 4) : layout.MatrixRows - 1;
   const bool strips = layout.Kind == face::LayoutKind::Strips;
   target.Instances.push_back("form1");
   if (strips) target.Instances = {"form1", "form2", "form3"};
@@ -149,7 +149,7 @@ std::string ExpectedPattern(const Target& target, long epochSecond) {
   localtime_r(&t, &local);
   core::LocalTime now{local.tm_hour, local.tm_min, std::min(local.tm_sec, 59), 0};
   std::string time12 = core::FormatTime12(now, target.Separator);
-  std::string time24 = target.Military == 4 ? core::FormatTime24(now, target.Separator) : std::string();
+  std::string time24 = target.Military == core::HourMode::TwentyFour ? core::FormatTime24(now, target.Separator) : std::string();
   return core::MakeLampPattern(target.Table->Cuts, time12, time24, target.Military);
 }
 

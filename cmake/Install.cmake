@@ -16,6 +16,8 @@ endif()
 # Desktop entries, and icons drawn at build time by the clocks' own lamp painter.
 add_executable(render-icon tools/render-icon.cpp)
 target_link_libraries(render-icon PRIVATE lumatick_programs PkgConfig::PIXBUF)
+# A tool above the programs: it sees what they see.
+layer_view(render-icon ${PROGRAMS_SEE})
 set(LUMATICK_ICON_DIR ${CMAKE_BINARY_DIR}/icons)
 set(LUMATICK_ICON_FILES)
 foreach(program ${LUMATICK_PROGRAMS})

@@ -3,12 +3,13 @@
 #include <string>
 
 #include "core/Color.h"
+#include "core/SettingKinds.h"
 
 namespace core {
 
 // Every setting of the three programs, as held in memory. A program uses the ones in its table.
 struct Settings {
-  std::int32_t OnTop = 0;
+  StackingMode OnTop = StackingMode::Top;
   Color Backgrnd = 0;
   Color LedOnIn = 0;
   Color LedOnOut = 0;
@@ -43,11 +44,11 @@ struct Settings {
   std::string ColonsText;
   std::string SecondsText;
   std::string PMLiteText;
-  std::int32_t Back = 0;
+  BackgroundMode Back = BackgroundMode::Colour;
   std::string Picture;
   std::string DriveStr;
   std::string DirectoryStr;
-  std::int32_t Military = 0;
+  HourMode Military{};  // 0 until read: neither kind
 };
 
 }  // namespace core

@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <stdexcept>
+#include <type_traits>
+#include <variant>
 
 #include "core/ColorText.h"
 #include "core/NumberText.h"
@@ -11,9 +14,12 @@ namespace core {
 
 namespace {
 
+// A setting held as a number: an amount, or a kind held as its stored number.
+using NumberMember = std::variant<std::monostate, std::int32_t*, StackingMode*, BackgroundMode*, HourMode*>;
+
 // The members that hold a setting; the ones a setting lacks are null.
 struct Members {
-  std::int32_t* Number = nullptr;
+  NumberMember Number = std::monostate{};
   Color* Colour = nullptr;
   std::string* Text = nullptr;
   bool* Flag = nullptr;
@@ -58,6 +64,27 @@ Members MembersOf(Settings& s, SettingId id) {
   throw std::logic_error("unknown setting");
 }
 
+template <typename... F>
+struct Overload : F... {
+  using F::operator()...;
+};
+
+// The one place where a kind becomes its stored number and back.
+bool PutNumber(const NumberMember& member, std::int32_t number) {
+  return std::visit(Overload{[](std::monostate) { return false; },
+                             [number](auto* target) {
+                               *target = static_cast<std::remove_pointer_t<decltype(target)>>(number);
+                               return true;
+                             }},
+                    member);
+}
+
+std::optional<std::int32_t> NumberIn(const NumberMember& member) {
+  return std::visit(Overload{[](std::monostate) -> std::optional<std::int32_t> { return std::nullopt; },
+                             [](auto* source) -> std::optional<std::int32_t> { return static_cast<std::int32_t>(*source); }},
+                    member);
+}
+
 template <typename T>
 T& Need(T* member, const ReadSpec& row) {
   if (member == nullptr) throw std::logic_error(std::string("setting ") + row.Name + " cannot be held so");
@@ -68,7 +95,9 @@ T& Need(T* member, const ReadSpec& row) {
 void Hold(const ReadSpec& row, const std::string& text, Settings& settings) {
   const Members m = MembersOf(settings, row.Id);
   switch (row.How) {
-    case Held::Number: Need(m.Number, row) = TextToNumber(text); return;
+    case Held::Number:
+      if (!PutNumber(m.Number, TextToNumber(text))) Need<std::int32_t>(nullptr, row);
+      return;
     case Held::Colour: Need(m.Colour, row) = TextToColor(text); return;
     case Held::Text: Need(m.Text, row) = text; return;
     case Held::FlagIfTrue: Need(m.Flag, row) = text == "true"; return;
@@ -103,7 +132,7 @@ std::int32_t Clamped(std::int64_t value) {
 std::string TextOf(const WriteSpec& row, const Settings& settings) {
   const Members m = MembersOf(const_cast<Settings&>(settings), row.Id);
   if (m.Flag != nullptr) return *m.Flag ? "true" : "false";
-  if (m.Number != nullptr) return NumberToText(Clamped(std::int64_t{*m.Number} + row.Add));
+  if (const std::optional<std::int32_t> number = NumberIn(m.Number)) return NumberToText(Clamped(std::int64_t{*number} + row.Add));
   if (m.Colour != nullptr) return ColorToText(*m.Colour);
   return *m.Text;
 }

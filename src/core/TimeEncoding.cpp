@@ -45,8 +45,8 @@ std::string BitText(std::int32_t n) {
 }
 
 std::string MakeLampPattern(const CutTable& cuts, const std::string& time12, const std::string& time24,
-                            int military) {
-  const bool from24 = military == 4;
+                            HourMode hourMode) {
+  const bool from24 = hourMode == HourMode::TwentyFour;
   const std::string& source = from24 ? time24 : time12;
   const std::vector<Cut>& pieces = from24 ? cuts.From24 : (time12.size() == 10 ? cuts.From12Short : cuts.From12Long);
   const int kept = std::clamp(from24 ? cuts.Bits24 : cuts.Bits12, 0, 32);
@@ -67,7 +67,7 @@ std::vector<Lamp> ChangedLamps(const std::string& prev, const std::string& next,
   for (int column = 0; column < columns; ++column) {
     for (int step = 0; step <= highestRow; ++step, ++k) {
       const int row = leastTop ? highestRow - step : step;
-      if (CharAt(prev, k) != CharAt(next, k)) changed.push_back(Lamp{column, row});
+      if (CharAt(prev, k) != CharAt(next, k)) changed.push_back(Lamp{column, row, CharAt(next, k) == '1'});
     }
   }
   return changed;

@@ -2,12 +2,14 @@
 #include <optional>
 #include <string>
 
+#include "platform/PictureFormats.h"
 #include "platform/WindowSystem.h"
 
 namespace dialogs {
 
 // The file open dialog of the strip clock's "Browse".
-inline const platform::FileDialogSpec BitmapFileDialog{"256 color bitmap", "*.bmp", "bmp"};
+inline const platform::FileDialogSpec BitmapFileDialog{platform::OfferedPicturesName, platform::OfferedPicturePattern(),
+                                                      platform::DefaultPictureExtension()};
 
 // path with "." and extension added when its file name has no extension of its own.
 std::string WithDefaultExtension(const std::string& path, const std::string& extension);

@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "dialogs/PathText.h"
+#include "platform/PictureFormats.h"
 
 namespace dialogs {
 
@@ -24,10 +25,6 @@ void SortNames(std::vector<std::string>& names) {
   });
 }
 
-bool EndsWithBmp(const std::string& name) {
-  return name.size() > 4 && Lower(name.substr(name.size() - 4)) == ".bmp";
-}
-
 enum class Entry { Directory, File };
 
 // Entries of dir of one kind, following symbolic links; hidden names are left out.
@@ -38,7 +35,7 @@ std::vector<std::string> Entries(const std::string& dir, Entry kind) {
   while (dirent* entry = readdir(stream)) {
     std::string name = entry->d_name;
     if (name.empty() || name.front() == '.') continue;
-    if (kind == Entry::File && !EndsWithBmp(name)) continue;
+    if (kind == Entry::File && !platform::IsOfferedPictureName(name)) continue;
     struct stat status {};
     if (stat(JoinPath(dir, name).c_str(), &status) != 0) continue;
     bool wanted = kind == Entry::Directory ? S_ISDIR(status.st_mode) : S_ISREG(status.st_mode);

@@ -191,7 +191,7 @@ void OptionsDialog::LoadSettings() {
     Check(Role::Vertical, settings.Vertical);
     Check(Role::SmallFonts, settings.SmallFont);
   }
-  if (auto* group = Find<platform::RadioGroup>(Role::ZOrder)) group->SetItemIndex(settings.OnTop);
+  if (auto* group = Find<platform::RadioGroup>(Role::ZOrder)) group->SetItemIndex(core::NumberOf(settings.OnTop));
   if (fromTexts) {
     CheckFromText(Role::Movable, settings.MoveableText, false, &Settings::Moveable);
     CheckFromText(Role::UpperTime, settings.UpperDisplayText, true, &Settings::UpperDisplay);
@@ -199,11 +199,12 @@ void OptionsDialog::LoadSettings() {
     CheckFromText(Role::Seconds, settings.SecondsText, false, &Settings::Seconds);
     CheckFromText(Role::PmLight, settings.PMLiteText, false, &Settings::PMLite);
   }
-  Check(Role::Military, settings.Military != 3);
-  clock_.SetMilitary(settings.Military != 3);
+  Check(Role::Military, core::KnownHourMode(settings.Military) == core::HourMode::TwentyFour);
+  clock_.SetHourMode(settings.Military);
   if (auto* group = Find<platform::RadioGroup>(Role::Background)) {
     // A mode the group does not offer leaves its first choice.
-    if (settings.Back >= 0 && settings.Back < static_cast<int>(group->Items().size())) group->SetItemIndex(settings.Back);
+    const int choice = core::NumberOf(settings.Back);
+    if (choice >= 0 && choice < static_cast<int>(group->Items().size())) group->SetItemIndex(choice);
   }
   if (auto* edit = Find<platform::EditBox>(Role::Picture)) edit->SetText(settings.Picture);
 }
@@ -224,7 +225,7 @@ void OptionsDialog::BoxClicked(Role role) {
   }
   switch (role) {
     case Role::Military:
-      clock_.SetMilitary(on);
+      clock_.SetHourMode(on ? core::HourMode::TwentyFour : core::HourMode::Twelve);
       RepaintFace();
       break;
     case Role::Hide:
@@ -251,11 +252,11 @@ void OptionsDialog::LampSizeChanged() {
 }
 
 void OptionsDialog::StackingChosen() {
-  if (auto* group = Find<platform::RadioGroup>(Role::ZOrder)) clock_.SetStacking(group->ItemIndex());
+  if (auto* group = Find<platform::RadioGroup>(Role::ZOrder)) clock_.SetStacking(core::KindOf<core::StackingMode>(group->ItemIndex()));
 }
 
 void OptionsDialog::BackgroundChosen() {
-  if (auto* group = Find<platform::RadioGroup>(Role::Background)) clock_.SetBackgroundMode(group->ItemIndex());
+  if (auto* group = Find<platform::RadioGroup>(Role::Background)) clock_.SetBackgroundMode(core::KindOf<core::BackgroundMode>(group->ItemIndex()));
 }
 
 void OptionsDialog::PicturePathChanged() { clock_.SetPicture(PicturePathBox().Text()); }
@@ -307,7 +308,7 @@ void OptionsDialog::ApplyDialogFont() {
       case WidgetKind::Label: case WidgetKind::GroupBox: case WidgetKind::CheckBox: case WidgetKind::RadioGroup:
       case WidgetKind::SpinEdit: case WidgetKind::Edit: case WidgetKind::Button: case WidgetKind::PanelButton: {
         platform::Font font = widget->Look().Font;
-        font.Name = small ? "SERIFE.FON" : "SSERIFE.FON";
+        font.Name = small ? platform::SerifFont : platform::SansFont;
         font.Size = small ? 6 : 8;
         font.PixelHeight = 0;
         widget->SetFont(font);

@@ -23,7 +23,7 @@ enum class Role {
 
 // A font as the layout gives it: a non-zero pixel height (character height) wins over the size.
 struct FontSpec {
-  const char* Face = "MS Sans Serif";
+  const char* Face = platform::SansFont;
   int PixelHeight = 11;
   int Size = 8;
   core::Color Color = core::clBlack;

@@ -11,6 +11,7 @@
 #include "dialogs/Drives.h"
 #include "dialogs/PathText.h"
 #include "platform/Environment.h"
+#include "platform/PictureFormats.h"
 
 namespace dialogs {
 
@@ -54,7 +55,7 @@ PictureDialog::PictureDialog(shell::ClockModel& clock, platform::WindowSystem& s
   directories_ = &form_->AddWidget<platform::ListBox>(WidgetKind::DirectoryList, "DirectoryList",
                                                       Bounds(8, 32, 145, 97), "", look);
   look.ItemHeight = 13;
-  files_ = &form_->AddWidget<platform::ListBox>(WidgetKind::FileList, "FileList", Bounds(8, 136, 145, 97), "*.bmp", look);
+  files_ = &form_->AddWidget<platform::ListBox>(WidgetKind::FileList, "FileList", Bounds(8, 136, 145, 97), platform::OfferedPicturePattern(), look);
   drives_->OnChange = [this] { DriveChosen(); };
   directories_->OnChange = [this] { DirectoryChosen(); };
   files_->OnDoubleClick = [this] { FileDoubleClicked(); };

@@ -13,7 +13,7 @@ int Face::LampSize() const { return EffectiveLedSize(settings_.LEDSize); }
 
 int Face::HighestRow() const {
   if (!layout_.RowsFromMilitary) return layout_.MatrixRows - 1;
-  return settings_.Military == 3 ? 3 : 4;
+  return settings_.Military == core::HourMode::Twelve ? 3 : 4;
 }
 
 void Face::PaintLamp(int column, int row, bool lit) {

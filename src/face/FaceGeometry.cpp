@@ -55,7 +55,7 @@ Size FaceSize(const FaceLayout& layout, const core::Settings& settings) {
     return settings.Vertical ? Size{thickness, length} : Size{length, thickness};
   }
   int width = RoundTenths(layout.WidthTenths[settings.Seconds ? 1 : 0][settings.PMLite ? 1 : 0], s);
-  int height = RoundTenths(settings.Military == 3 ? layout.HeightTenths12 : layout.HeightTenths24, s);
+  int height = RoundTenths(settings.Military == core::HourMode::Twelve ? layout.HeightTenths12 : layout.HeightTenths24, s);
   if (layout.HasDigitalStrip && settings.UpperDisplay) height += StripPanelHeight;
   return {width, height};
 }
@@ -68,7 +68,8 @@ Size LargestFaceSize(const FaceLayout& layout, bool vertical) {
   for (int flags = 0; flags < 16; ++flags) {
     settings.Seconds = (flags & 1) != 0;
     settings.PMLite = (flags & 2) != 0;
-    settings.Military = (flags & 4) != 0 ? 3 : 4;
+    const bool twelve = (flags & 4) != 0;
+    settings.Military = twelve ? core::HourMode::Twelve : core::HourMode::TwentyFour;
     settings.UpperDisplay = (flags & 8) != 0;
     const Size size = FaceSize(layout, settings);
     largest = {std::max(largest.Width, size.Width), std::max(largest.Height, size.Height)};

@@ -35,9 +35,9 @@ void Face::FillBackground(const FaceWindow& window) {
 }
 
 void Face::PaintBackground(const std::vector<FaceWindow>& windows) {
-  const bool picture = settings_.Back == 1 && !settings_.Picture.empty();
+  const bool picture = settings_.Back == core::BackgroundMode::Picture && !settings_.Picture.empty();
   if (!picture) pictures_.Stop();
-  if (settings_.Back == 0)
+  if (settings_.Back == core::BackgroundMode::Colour)
     for (const FaceWindow& window : windows) FillBackground(window);
   else if (picture)
     LoadPicture(windows);
@@ -114,7 +114,7 @@ void Face::PaintPmLabel() {
   canvas.Brush = platform::BrushStyle::Solid;
   int width = canvas.TextWidth("PM");
   int left = PmCorner(layout_, s, settings_.Seconds).X;
-  canvas.TextOut(left + (s - width) / 2, 2 * s + 1, "PM");
+  canvas.DrawText(left + (s - width) / 2, 2 * s + 1, "PM");
 }
 
 void Face::InvalidateAll() {

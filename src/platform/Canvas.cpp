@@ -84,7 +84,7 @@ void Canvas::FillRect(const Rect& rect) {
   Touch(box);
 }
 
-void Canvas::TextOut(int x, int y, const std::string& text) {
+void Canvas::DrawText(int x, int y, const std::string& text) {
   const std::uint32_t* background = nullptr;
   std::uint32_t brush = 0;
   if (Brush == BrushStyle::Solid) {

@@ -26,7 +26,7 @@ class Canvas {
   void Ellipse(int x1, int y1, int x2, int y2);
   void FillRect(const Rect& rect);  // brush colour, right/bottom exclusive
   // Writes text with its top-left at (x, y); with a solid brush the text box is filled first.
-  void TextOut(int x, int y, const std::string& text);
+  void DrawText(int x, int y, const std::string& text);
   int TextWidth(const std::string& text);
   int TextHeight(const std::string& text);
   // Copies source's pixels to (x, y), clipped.

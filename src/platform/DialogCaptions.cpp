@@ -16,7 +16,7 @@ constexpr int ListInset = 2;
 constexpr int ListTextIndent = 3;
 
 bool IsSerif(const std::string& name) {
-  for (const char* serif : {"MS Serif", "SERIFE.FON", DialogSerif})
+  for (const char* serif : {SerifFont, DialogSerif})
     if (strcasecmp(name.c_str(), serif) == 0) return true;
   return false;
 }

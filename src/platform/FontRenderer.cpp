@@ -69,7 +69,7 @@ class FontLibrary {
 
   LoadedFace* FaceFor(const Font& font) {
     if (!Ready()) return nullptr;
-    const FaceMatch* match = Locate(FontFamilyFor(font.Name), font.Bold);
+    const FaceMatch* match = Locate(font.Name, font.Bold);
     if (match == nullptr) return nullptr;
     const int pixels = FontPixelSize(font);
     for (std::size_t i = 0; i < faces_.size(); ++i) {
@@ -283,16 +283,6 @@ int FontPixelSize(const Font& font) {
   if (pixels < 0) pixels = -pixels;
   if (pixels == 0) pixels = (static_cast<std::int64_t>(font.Size) * 96 + 36) / 72;
   return static_cast<int>(std::clamp<std::int64_t>(pixels, 1, MaxFontPixels));
-}
-
-std::string FontFamilyFor(const std::string& name) {
-  for (const char* sans : {"MS Sans Serif", "SSERIFE.FON"}) {
-    if (strcasecmp(name.c_str(), sans) == 0) return "sans-serif";
-  }
-  for (const char* serif : {"MS Serif", "SERIFE.FON"}) {
-    if (strcasecmp(name.c_str(), serif) == 0) return "serif";
-  }
-  return name;
 }
 
 TextExtent MeasureText(const Font& font, const std::string& text) {

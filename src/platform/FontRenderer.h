@@ -19,7 +19,6 @@ inline constexpr int MaxFontPixels = 1024;
 int FontPixelSize(const Font& font);
 
 // The font face name given to fontconfig: legacy bitmap face names become generic families.
-std::string FontFamilyFor(const std::string& name);
 
 // UTF-8 text measured with the face fontconfig matches for font.
 TextExtent MeasureText(const Font& font, const std::string& text);

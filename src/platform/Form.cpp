@@ -100,11 +100,11 @@ void Form::SetRegion(const Region& region) {
   peer_->SetShape(region);
 }
 
-void Form::SetWindowPos(InsertAfter insertAfter, unsigned flags) {
+void Form::Restack(StackPlace place, IfHidden ifHidden) {
   // The stacking state goes first so that a window shown by this call maps already stacked.
-  peer_->Restack(insertAfter);
+  peer_->Restack(place);
   // Shows a hidden window only: a stacking call never brings back a minimised one.
-  if ((flags & SWP_SHOWWINDOW) && !visible_) Show();
+  if (ifHidden == IfHidden::Show && !visible_) Show();
 }
 
 void Form::SetSkipTaskbar(bool skip) {

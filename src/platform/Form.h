@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Color.h"
+#include "platform/SystemColors.h"
 #include "platform/Control.h"
 #include "platform/Geometry.h"
 #include "platform/Image.h"
@@ -29,7 +30,7 @@ struct FormSpec {
   int ClientWidth = 100;
   int ClientHeight = 100;
   bool Visible = false;
-  core::Color Background = core::clBtnFace;  // what shows where no control is
+  core::Color Background = SurfaceColor;  // what shows where no control is
 };
 
 // A top-level window. It holds its own state; the backend's peer mirrors it on screen.
@@ -67,8 +68,8 @@ class Form {
   void SetRegion(const Region& region);
   const std::optional<Region>& Shape() const { return shape_; }
 
-  // The stacking call: insert-after and SWP_* flags (position and size are not used).
-  void SetWindowPos(InsertAfter insertAfter, unsigned flags);
+  // The stacking call; it never moves or resizes the window.
+  void Restack(StackPlace place, IfHidden ifHidden);
   void SetSkipTaskbar(bool skip);
   bool SkipTaskbar() const { return skipTaskbar_; }
 
@@ -94,7 +95,7 @@ class Form {
   // Painting, in client coordinates.
   void Invalidate(const Rect& area);
   void RepaintNow(const Rect& area);
-  // What the window shows in area: clBtnFace, then the visible controls in creation order.
+  // What the window shows in area: its background, then the visible controls in creation order.
   // out is resized to the area; its pixel (0, 0) is the area's top-left corner.
   void Compose(const Rect& area, Bitmap& out) const;
 

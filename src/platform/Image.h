@@ -8,7 +8,7 @@
 namespace platform {
 
 // An image control: shows its picture at natural size from its top-left corner, clipped to the
-// control; outside the picture the window background (clBtnFace) shows.
+// control; outside the picture the window background (SurfaceColor) shows.
 class Image : public Control {
  public:
   Image(Form& owner, std::string name);

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "core/Color.h"
+#include "platform/SystemColors.h"
 #include "platform/Bitmap.h"
 #include "platform/Control.h"
 #include "platform/Font.h"
@@ -31,7 +32,7 @@ class Panel : public Control {
   void InvalidateChanges(const Bitmap& before);
 
   std::string caption_;
-  core::Color color_ = core::clBtnFace;
+  core::Color color_ = SurfaceColor;
   platform::Font font_;
   mutable Bitmap face_;
   Bitmap before_;  // the face as it was, kept to compare with the new caption's

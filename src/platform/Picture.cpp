@@ -1,7 +1,6 @@
 #include "platform/Picture.h"
 
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,26 +8,13 @@
 #include <cerrno>
 
 #include "platform/PictureDecoders.h"
+#include "platform/PictureFormats.h"
 
 namespace platform {
 
 namespace {
 
 constexpr std::int64_t MaxPictureBytes = std::int64_t{256} << 20;
-
-enum class Format { None, Bmp, Png, Jpeg };
-
-// The decoder for a file name's extension.
-Format FormatOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const std::size_t dot = path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return Format::None;
-  const char* extension = path.c_str() + dot + 1;
-  if (strcasecmp(extension, "bmp") == 0) return Format::Bmp;
-  if (strcasecmp(extension, "png") == 0) return Format::Png;
-  if (strcasecmp(extension, "jpg") == 0 || strcasecmp(extension, "jpeg") == 0) return Format::Jpeg;
-  return Format::None;
-}
 
 class FileHandle {
  public:
@@ -62,8 +48,8 @@ std::size_t ReadAt(int fd, std::int64_t offset, std::uint8_t* buffer, std::size_
 }  // namespace decoding
 
 PictureLoad LoadPicture(const std::string& path, Bitmap& out, PictureArea keep, const StopFlag* stop) {
-  const Format format = FormatOf(path);
-  if (format == Format::None) return PictureLoad::InvalidGraphic;
+  const PictureFormatRow* format = PictureFormatOf(path);
+  if (format == nullptr) return PictureLoad::InvalidGraphic;
 
   // Non-blocking, so that a FIFO under a picture's name cannot hang the open.
   FileHandle file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -75,11 +61,10 @@ PictureLoad LoadPicture(const std::string& path, Bitmap& out, PictureArea keep, 
   keep.Width = std::clamp(keep.Width, 1, Bitmap::MaxSide);
   keep.Height = std::clamp(keep.Height, 1, Bitmap::MaxSide);
   bool decoded = false;
-  switch (format) {
-    case Format::Bmp: decoded = decoding::DecodeBmp(file.Get(), status.st_size, keep, stop, out); break;
-    case Format::Png: decoded = decoding::DecodePng(file.Get(), status.st_size, keep, stop, out); break;
-    case Format::Jpeg: decoded = decoding::DecodeJpeg(file.Get(), status.st_size, keep, stop, out); break;
-    case Format::None: break;
+  switch (format->Format) {
+    case PictureFormat::Bmp: decoded = decoding::DecodeBmp(file.Get(), status.st_size, keep, stop, out); break;
+    case PictureFormat::Png: decoded = decoding::DecodePng(file.Get(), status.st_size, keep, stop, out); break;
+    case PictureFormat::Jpeg: decoded = decoding::DecodeJpeg(file.Get(), status.st_size, keep, stop, out); break;
   }
   return decoded ? PictureLoad::Ok : PictureLoad::InvalidGraphic;
 }

@@ -18,7 +18,7 @@ struct PictureArea {
 // Set from another thread to end a decode early; the load then fails and out is untouched.
 using StopFlag = std::atomic<bool>;
 
-// Loads a picture file with the decoder chosen by the file-name extension (bmp, png, jpg/jpeg),
+// Loads a picture file with the decoder chosen by the file-name extension (PictureFormats),
 // never by sniffing. Images over 8192 x 8192 are refused from their header before decoding; of
 // larger pictures than keep only the top-left part is decoded into memory. A picture is decoded
 // right or refused as InvalidGraphic. On failure out is left as it was.

@@ -16,11 +16,11 @@ class Form;
 class Timer;
 class Widget;
 
-// Insert-after values of the stacking call, with the classic numbers.
-enum class InsertAfter : int { Top = 0, Bottom = 1, TopMost = -1, NoTopMost = -2 };
-inline constexpr unsigned SWP_NOSIZE = 0x0001;
-inline constexpr unsigned SWP_NOMOVE = 0x0002;
-inline constexpr unsigned SWP_SHOWWINDOW = 0x0040;
+// Where a stacking call puts a window: raised, lowered to the bottom, kept above the normal
+// windows, or no longer kept above them (staying where it is).
+enum class StackPlace { Top, Bottom, KeepAbove, StopKeepingAbove };
+// What a stacking call does with a hidden window.
+enum class IfHidden { Stay, Show };
 
 // What a backend does for one form. The form keeps its own state (place, size,
 // visibility); the peer carries each change to the window system.
@@ -32,7 +32,7 @@ class FormPeer {
   virtual void SetVisible(bool visible) = 0;
   virtual void SetCaption(const std::string& caption) = 0;
   virtual void SetShape(const Region& region) = 0;
-  virtual void Restack(InsertAfter insertAfter) = 0;
+  virtual void Restack(StackPlace place) = 0;
   virtual void SetSkipTaskbar(bool skip) = 0;
   // Out of sight, the window stays mapped, managed and in its place, but shows nothing and takes
   // no input, so that the screen shows what lies behind it (for a copy of it).

@@ -13,7 +13,7 @@ inline constexpr dialogs::FontSpec White{.Color = core::clWhite};
 inline constexpr dialogs::FontSpec Yellow{.Color = core::clYellow};
 inline constexpr dialogs::FontSpec Lime{.Color = core::clLime};
 inline constexpr dialogs::FontSpec Fuchsia{.Color = core::clFuchsia};
-inline constexpr dialogs::FontSpec SmallSerifYellow{.Face = "MS Serif", .PixelHeight = 9, .Size = 7,
+inline constexpr dialogs::FontSpec SmallSerifYellow{.Face = platform::SerifFont, .PixelHeight = 9, .Size = 7,
                                                     .Color = core::clYellow};
 inline constexpr dialogs::FontSpec BoldRed{.Color = core::clRed, .Bold = true};
 inline constexpr dialogs::FontSpec Red{.Color = core::clRed};

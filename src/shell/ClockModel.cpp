@@ -121,16 +121,18 @@ void ClockModel::Tick() {
   core::LocalTime now = system_.Clock().Now();
   std::string time12 = core::FormatTime12(now, separator_);
   std::string suffix = time12.substr(time12.size() - 2);
-  std::string time24 = settings_.Military == 4 ? core::FormatTime24(now, separator_) : std::string();
-  ShowTimeText(settings_.Military == 4 ? time24 : time12);
+  const bool shows24 = settings_.Military == core::HourMode::TwentyFour;
+  std::string time24 = shows24 ? core::FormatTime24(now, separator_) : std::string();
+  ShowTimeText(shows24 ? time24 : time12);
 
   std::string pattern = core::MakeLampPattern(table_.Cuts, time12, time24, settings_.Military);
   for (const core::Lamp& lamp :
        core::ChangedLamps(prevPattern_, pattern, table_.Face.Columns, HighestRow(), settings_.LeastTop))
-    SwitchLights(lamp.Column, lamp.Row);
+    SetLamp(lamp.Column, lamp.Row, lamp.Lit);
   prevPattern_ = pattern;
 
-  if (table_.Face.HasPmLamp && prevAmPm_ != suffix) SwitchPM();
+  const bool afternoon = suffix == "PM";
+  if (table_.Face.HasPmLamp && pmLit_ != afternoon) SetPm(afternoon);
 }
 
 void ClockModel::RepaintForm() {
@@ -153,21 +155,18 @@ void ClockModel::PictureArrived(const std::function<bool()>& put) {
   TickAtOnce();
 }
 
-void ClockModel::SwitchLights(int column, int row) {
+void ClockModel::SetLamp(int column, int row, bool lit) {
   const face::FaceLayout& layout = table_.Face;
   if (column < 0 || column >= layout.MatrixColumns || row < 0 || row >= layout.MatrixRows)
     throw std::out_of_range("Range check error: lamp (" + std::to_string(column) + ", " + std::to_string(row) + ")");
-  std::uint8_t& state = lampStates_[static_cast<std::size_t>(column * layout.MatrixRows + row)];
-  bool lit = state == 0;
-  state = lit ? 1 : 0;
+  lampStates_[static_cast<std::size_t>(column * layout.MatrixRows + row)] = lit ? 1 : 0;
   face_->PaintLamp(column, row, lit);
   face_->KeepOnScreen();
 }
 
-void ClockModel::SwitchPM() {
+void ClockModel::SetPm(bool lit) {
   if (!table_.Face.HasPmLamp || !settings_.PMLite) return;
-  bool lit = prevAmPm_ == "AM";
-  prevAmPm_ = lit ? "PM" : "AM";
+  pmLit_ = lit;
   face_->PaintPm(lit);
 }
 
@@ -185,24 +184,22 @@ void ClockModel::BlankLamps(bool ascendingOnly) {
   for (int column = 0; column < table_.Face.Columns; ++column) {
     for (int i = 0; i <= highest; ++i) {
       int row = descending ? highest - i : i;
-      lampStates_[static_cast<std::size_t>(column * table_.Face.MatrixRows + row)] = 1;
-      SwitchLights(column, row);
+      SetLamp(column, row, false);
     }
   }
 }
 
 void ClockModel::ApplyStackingMode() {
-  constexpr unsigned flags = platform::SWP_NOSIZE | platform::SWP_NOMOVE | platform::SWP_SHOWWINDOW;
   std::vector<face::FaceWindow> windows = face_->Windows();
-  auto each = [&](platform::InsertAfter insertAfter) {
-    for (const face::FaceWindow& window : windows) window.Form->SetWindowPos(insertAfter, flags);
+  auto each = [&](platform::StackPlace place) {
+    for (const face::FaceWindow& window : windows) window.Form->Restack(place, platform::IfHidden::Show);
   };
   switch (settings_.OnTop) {
-    case 0: each(platform::InsertAfter::TopMost); break;
-    case 1: each(platform::InsertAfter::NoTopMost); break;
-    case 2:
-      each(platform::InsertAfter::NoTopMost);
-      each(platform::InsertAfter::Bottom);
+    case core::StackingMode::Top: each(platform::StackPlace::KeepAbove); break;
+    case core::StackingMode::Normal: each(platform::StackPlace::StopKeepingAbove); break;
+    case core::StackingMode::Bottom:
+      each(platform::StackPlace::StopKeepingAbove);
+      each(platform::StackPlace::Bottom);
       break;
     default: break;
   }
@@ -227,17 +224,19 @@ void ClockModel::SetColour(core::Color core::Settings::*colour, core::Color valu
 
 void ClockModel::SetLampSize(int size) { settings_.LEDSize = size; }
 
-void ClockModel::SetStacking(int mode) {
+void ClockModel::SetStacking(core::StackingMode mode) {
   settings_.OnTop = mode;
   ApplyStackingMode();
 }
 
-void ClockModel::SetBackgroundMode(int mode) { settings_.Back = mode; }
+void ClockModel::SetBackgroundMode(core::BackgroundMode mode) { settings_.Back = mode; }
 
 void ClockModel::SetPicture(const std::string& path) { settings_.Picture = path; }
 
-// Rows past the lamp matrix would come from any value but 3 and 4.
-void ClockModel::SetMilitary(bool on) { settings_.Military = on ? 4 : 3; }
+// Only the two kinds: rows past the lamp matrix would come from any other value.
+void ClockModel::SetHourMode(core::HourMode mode) {
+  settings_.Military = core::KnownHourMode(mode);
+}
 
 void ClockModel::SetTaskbarHidden(bool hidden) {
   settings_.Hide = hidden;

@@ -41,7 +41,8 @@ class ClockModel {
   // Lamp state, column by column (index column * MatrixRows + row): 0 dark, else lit.
   const LampStateArray& LampStates() const { return lampStates_; }
   const std::string& PrevPattern() const { return prevPattern_; }
-  const std::string& PrevAmPm() const { return prevAmPm_; }
+  // The PM lamp's state: lit for the afternoon (kept while the PM light is off).
+  bool PmLit() const { return pmLit_; }
   bool ColonPhase() const { return colonPhase_; }
   bool RepaintDue() const { return repaintDue_; }
   bool Repainting() const { return repainting_; }
@@ -53,11 +54,12 @@ class ClockModel {
   void Tick();
   // The whole face again: background, size, shape and every lamp.
   void RepaintForm();
-  // Turns one lamp over and paints it.
-  void SwitchLights(int column, int row);
-  void SwitchPM();
+  // Records one lamp lit or dark and paints it so; the same call twice changes nothing more.
+  void SetLamp(int column, int row, bool lit);
+  // The PM lamp lit or dark and painted so, while the PM light is on; else nothing.
+  void SetPm(bool lit);
   void ColonTimerFired();
-  // Sets the previous pattern to all dark and switches every lamp dark in the lamp pass's order.
+  // Sets the previous pattern to all dark and sets every lamp dark in the lamp pass's order.
   void BlankLamps(bool ascendingOnly = false);
   void ApplyStackingMode();
   // "Redraw": the lamps blanked with the tick stopped, then, when repaint, the face repainted.
@@ -81,10 +83,10 @@ class ClockModel {
   void SetColour(core::Color core::Settings::*colour, core::Color value);
   void SetLampSize(int size);
   // The stacking mode chosen and applied at once.
-  void SetStacking(int mode);
-  void SetBackgroundMode(int mode);
+  void SetStacking(core::StackingMode mode);
+  void SetBackgroundMode(core::BackgroundMode mode);
   void SetPicture(const std::string& path);
-  void SetMilitary(bool on);
+  void SetHourMode(core::HourMode mode);
   // The taskbar entry of the program (the clock window's) hidden or shown.
   void SetTaskbarHidden(bool hidden);
   // The colours and lamp size of a new installation.
@@ -155,7 +157,7 @@ class ClockModel {
 
   LampStateArray lampStates_{};
   std::string prevPattern_ = AllDark();
-  std::string prevAmPm_ = "AM";
+  bool pmLit_ = false;
   bool colonPhase_ = false;
   bool repaintDue_ = false;
   bool repainting_ = false;

@@ -7,7 +7,7 @@ namespace shell {
 namespace {
 
 // The strip panel's look before the set-up changes its font.
-platform::Font StripDesignFont() { return platform::Font{"MS Sans Serif", 8, 11, core::clYellow, false}; }
+platform::Font StripDesignFont() { return platform::Font{platform::SansFont, 8, 11, core::clYellow, false}; }
 
 }  // namespace
 
@@ -51,9 +51,9 @@ void OneWindowClock::Setup() {
   PaintBackground();
   face.DrawRoundRectRegion(form, form.ClientRect());
 
-  SetMilitary(settings.Military != 3);
+  SetHourMode(settings.Military);
   BlankLamps();
-  SwitchPM();
+  SetPm(false);
   StartTicking();
   ApplyStackingMode();
   if (digitalStrip) {
@@ -71,7 +71,7 @@ void OneWindowClock::PrepareFirstFrame() {
 }
 
 void OneWindowClock::PaintBackground() {
-  if (Settings().Back == 2)
+  if (Settings().Back == core::BackgroundMode::DesktopCopy)
     Painter().CopyDesktopBehind(stripHeight_);
   else
     Painter().PaintBackground({Painter().ClockWindow()});
@@ -116,11 +116,10 @@ void OneWindowClock::FinishWholeFace() {
   face.ApplyFaceSize(form);
 
   // A "Top" clock stays topmost: the bottom here would undo the mode at the first tick.
-  if (settings.OnTop != 0) form.SetWindowPos(platform::InsertAfter::Bottom, platform::SWP_NOMOVE);
+  if (settings.OnTop != core::StackingMode::Top) form.Restack(platform::StackPlace::Bottom, platform::IfHidden::Stay);
   face.DrawRoundRectRegion(form, form.ClientRect());
   BlankLamps();
-  SwitchPM();
-  SwitchPM();
+  SetPm(PmLit());
   if (settings.PMLite && Table().Face.HasPmLamp) face.PaintPmLabel();
   face.InvalidateAll();
 }
@@ -137,7 +136,7 @@ void OneWindowClock::ShowTimeText(const std::string& text) {
 
 // The copied desktop behind a clock that was dragged is stale.
 void OneWindowClock::LeftReleased() {
-  if (Settings().Back == 2) RepaintForm();
+  if (Settings().Back == core::BackgroundMode::DesktopCopy) RepaintForm();
 }
 
 }  // namespace shell

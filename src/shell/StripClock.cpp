@@ -68,7 +68,7 @@ void StripClock::FinishWholeFace() {
   face::Face& face = Painter();
   const std::vector<face::FaceWindow>& windows = face.Windows();
   for (const face::FaceWindow& window : windows) face.ApplyFaceSize(*window.Form);
-  if (settings.Back != 1)
+  if (settings.Back != core::BackgroundMode::Picture)
     for (const face::FaceWindow& window : windows) face.ResizeToWindow(window);
   ApplyStackingMode();
   for (const face::FaceWindow& window : windows) face.DrawRoundRectRegion(*window.Form, window.Form->ClientRect());

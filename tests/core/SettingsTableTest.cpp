@@ -55,7 +55,7 @@ TEST(SettingsTableRead, EmptyStoreGivesEveryDefault) {
   Settings settings;
   settings.Moveable = true;  // a FlagText value leaves its flag alone
   EXPECT_TRUE(ReadSettings(store, Key, ReadTable, settings).empty());
-  EXPECT_EQ(settings.OnTop, 1);
+  EXPECT_EQ(core::NumberOf(settings.OnTop), 1);
   EXPECT_EQ(settings.Backgrnd, 0x00000000u);
   EXPECT_EQ(settings.LedOnIn, 0x000000FFu);
   EXPECT_EQ(settings.TopText, "135");
@@ -66,7 +66,7 @@ TEST(SettingsTableRead, EmptyStoreGivesEveryDefault) {
   EXPECT_EQ(settings.UpperDisplayText, "true");
   EXPECT_TRUE(settings.UpperDisplay);
   EXPECT_EQ(settings.Picture, "");
-  EXPECT_EQ(settings.Military, 3);
+  EXPECT_EQ(core::NumberOf(settings.Military), 3);
   EXPECT_FALSE(settings.LeastTop);
   EXPECT_FALSE(settings.Hide);
 }
@@ -107,13 +107,13 @@ TEST(SettingsTableRead, BadValuesGetTheirDefaultsAndTheRestIsStillRead) {
                           "Backgrnd: 'notacolour' is not a valid integer value; the default clBlack is used",
                           "LEDSize: '4.5' is not a valid integer value; the default 16 is used",
                       }));
-  EXPECT_EQ(settings.OnTop, 1);
+  EXPECT_EQ(core::NumberOf(settings.OnTop), 1);
   EXPECT_EQ(settings.Backgrnd, 0x00000000u);
   EXPECT_EQ(settings.LedOnIn, 0x0000FF00u);
   EXPECT_EQ(settings.LEDSize, 16);
   EXPECT_EQ(settings.IWide, 200);
   EXPECT_EQ(settings.Picture, "/p.bmp");
-  EXPECT_EQ(settings.Military, 4);
+  EXPECT_EQ(core::NumberOf(settings.Military), 4);
   EXPECT_TRUE(settings.Hide);
 }
 
@@ -129,7 +129,7 @@ TEST(SettingsTableRead, FileThatIsNoSettingsFileGivesEveryDefaultAndOneMessage) 
   EXPECT_NE(messages[0].find(home.File()), std::string::npos) << messages[0];
   EXPECT_NE(messages[0].find("line 1"), std::string::npos) << messages[0];
   EXPECT_EQ(settings.LEDSize, 16);
-  EXPECT_EQ(settings.OnTop, 1);
+  EXPECT_EQ(core::NumberOf(settings.OnTop), 1);
   EXPECT_EQ(settings.LedOnIn, 0x000000FFu);
   EXPECT_FALSE(settings.Hide);
 }
@@ -149,7 +149,7 @@ TEST(SettingsTableRead, SkippedLinesAreToldInOneMessageAndEveryOtherValueIsRead)
   EXPECT_EQ(messages[1], "Backgrnd: 'oops' is not a valid integer value; the default clBlack is used");
   EXPECT_EQ(settings.LEDSize, 20);
   EXPECT_TRUE(settings.Hide);
-  EXPECT_EQ(settings.OnTop, 1);
+  EXPECT_EQ(core::NumberOf(settings.OnTop), 1);
 }
 
 const WriteSpec WriteTable[] = {
@@ -170,7 +170,7 @@ const WriteSpec WriteTable[] = {
 TEST(SettingsTableWrite, WritesEveryValueInTableOrderInOnePass) {
   MemoryStore store;
   Settings settings;
-  settings.OnTop = 2;
+  settings.OnTop = core::KindOf<core::StackingMode>(2);
   settings.Backgrnd = 0x00FF0000;
   settings.LedOnIn = 0x00123456;
   settings.TopText = "-5";
@@ -182,7 +182,7 @@ TEST(SettingsTableWrite, WritesEveryValueInTableOrderInOnePass) {
   settings.UpperDisplay = true;
   settings.Hide = true;
   settings.Picture = "/a b.bmp";
-  settings.Military = 4;
+  settings.Military = core::KindOf<core::HourMode>(4);
   WriteSettings(store, Key, WriteTable, settings);
   ASSERT_EQ(store.Batches.size(), 1u);
   EXPECT_EQ(store.Batches[0], (std::vector<std::pair<std::string, std::string>>{

@@ -182,6 +182,30 @@ TEST(StoreHandEdit, ManySkippedLinesAreListedUpToTenAndCounted) {
   EXPECT_TRUE(note.ends_with("\nand 15 more lines")) << note;
 }
 
+TEST(StoreHandEdit, TheCountOfUnlistedLinesStartsAtTheEleventhSkippedLine) {
+  struct Case {
+    int skipped;
+    const char* ending;  // of the note; none: nothing is counted
+  } cases[] = {{10, nullptr}, {11, "\nand 1 more lines"}, {12, "\nand 2 more lines"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.skipped);
+    const TempHome home;
+    std::string file = Lines({"REGEDIT4", Section});
+    for (int i = 0; i < c.skipped; ++i) file += "oops\n";
+    WriteBytes(home.File(), file);
+    const StoreValues values = FileStore(home.Path()).ReadValues(Key);
+    ASSERT_EQ(values.Notes().size(), 1u);
+    const std::string& note = values.Notes()[0];
+    // The skipped lines are lines 3 on; the first ten are listed.
+    EXPECT_NE(note.find("\nline 12: "), std::string::npos) << note;
+    EXPECT_EQ(note.find("\nline 13: "), std::string::npos) << note;
+    if (c.ending)
+      EXPECT_TRUE(note.ends_with(c.ending)) << note;
+    else
+      EXPECT_EQ(note.find("more lines"), std::string::npos) << note;
+  }
+}
+
 // The bytes of text in UTF-16LE.
 std::string Wide(const std::string& utf8) {
   std::string out;
@@ -257,6 +281,22 @@ TEST(StoreExport, AnsiRegedit4FileIsReadAsWindows1252AndWrittenBackAsUtf8) {
   EXPECT_EQ(store.ReadSetting(Key, "Picture", ""),
             "C:\\Users\\J\xC3\xBCrgen\\Bilder\\\xC3\x84pfel \xE2\x82\xAC.bmp");
   EXPECT_EQ(store.ReadSetting(Key, "DirectoryStr", ""), "J\xC3\xBC");
+}
+
+TEST(StoreExport, AFileWithAnEncodedSurrogateIsNotUtf8AndIsReadAsWindows1252) {
+  // UTF-8 may not encode U+D800 to U+DFFF. As Windows-1252, ED is "\u00ED", A0 a no-break space,
+  // B0 a degree sign, BF an inverted question mark and 80 the euro sign.
+  struct Case {
+    const char* bytes;
+    const char* read;
+  } cases[] = {{"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},    // U+D800
+               {"\xED\xBF\xBF", "\xC3\xAD\xC2\xBF\xC2\xBF"},         // U+DFFF
+               {"\xED\xB0\x80", "\xC3\xAD\xC2\xB0\xE2\x82\xAC"}};   // U+DC00
+  for (const Case& c : cases) {
+    const TempHome home;
+    WriteBytes(home.File(), "REGEDIT4\n\n" + std::string(Section) + "\n\"Picture\"=\"/p/" + c.bytes + ".bmp\"\n");
+    EXPECT_EQ(FileStore(home.Path()).ReadSetting(Key, "Picture", ""), std::string("/p/") + c.read + ".bmp");
+  }
 }
 
 TEST(StoreExport, BytesThatAreNotUtf8AreWrittenAsHexSoTheFileStaysUtf8) {

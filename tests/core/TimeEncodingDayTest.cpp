@@ -52,7 +52,7 @@ void RunDay(const Layout& layout, int military, bool leastTop) {
     const int hour = t / 3600 % 24, minute = t / 60 % 60, second = t % 60;
     const core::LocalTime time{hour, minute, second, 4};
     const std::string pattern = core::MakeLampPattern(layout.cuts, core::FormatTime12(time, ':'),
-                                                      core::FormatTime24(time, ':'), military);
+                                                      core::FormatTime24(time, ':'), core::KindOf<core::HourMode>(military));
     const std::vector<int> values = ColumnValues(layout.bcd, military, hour, minute, second);
     for (int c = 0; c < columns; ++c)
       for (int j = 0; j < rows; ++j) {
@@ -72,7 +72,7 @@ void RunDay(const Layout& layout, int military, bool leastTop) {
       const std::size_t at = static_cast<std::size_t>(lamp.Column * rows + lamp.Row);
       ASSERT_FALSE(switched[at]) << when() << " lamp switched twice";
       switched[at] = true;
-      states[at] = states[at] == '1' ? '0' : '1';
+      states[at] = lamp.Lit ? '1' : '0';
     }
     ASSERT_EQ(states, expectedStates) << when();
     prev = pattern;

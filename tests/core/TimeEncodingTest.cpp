@@ -16,7 +16,7 @@ using core::LocalTime;
 
 std::string Pattern(const core::CutTable& cuts, const LocalTime& time, char separator, int military) {
   return core::MakeLampPattern(cuts, core::FormatTime12(time, separator), core::FormatTime24(time, separator),
-                               military);
+                               core::KindOf<core::HourMode>(military));
 }
 
 struct PatternCase {
@@ -90,9 +90,11 @@ TEST(TimeEncoding, LeastTopReversesTheRowsOfEachColumn) {
   const std::string lit = Pattern(timetest::BcdCuts(), LocalTime{9, 5, 37, 0}, ':', 3);
   // Columns 1001 0000 0101 0011 0111.
   EXPECT_EQ(core::ChangedLamps(dark, lit, 5, 3, false),
-            (std::vector<Lamp>{{0, 0}, {0, 3}, {2, 1}, {2, 3}, {3, 2}, {3, 3}, {4, 1}, {4, 2}, {4, 3}}));
+            (std::vector<Lamp>{{0, 0, true}, {0, 3, true}, {2, 1, true}, {2, 3, true}, {3, 2, true}, {3, 3, true}, {4, 1, true},
+                               {4, 2, true}, {4, 3, true}}));
   EXPECT_EQ(core::ChangedLamps(dark, lit, 5, 3, true),
-            (std::vector<Lamp>{{0, 3}, {0, 0}, {2, 2}, {2, 0}, {3, 1}, {3, 0}, {4, 2}, {4, 1}, {4, 0}}));
+            (std::vector<Lamp>{{0, 3, true}, {0, 0, true}, {2, 2, true}, {2, 0, true}, {3, 1, true}, {3, 0, true}, {4, 2, true},
+                               {4, 1, true}, {4, 0, true}}));
 }
 
 TEST(TimeEncoding, ChangedLampsPastTheEndOfAText) {
@@ -103,14 +105,14 @@ TEST(TimeEncoding, ChangedLampsPastTheEndOfAText) {
     std::vector<Lamp> changed;
   };
   const Case cases[] = {
-      {"", "0110", false, {{0, 0}, {0, 1}, {0, 2}, {0, 3}}},
-      {"", "0110", true, {{0, 3}, {0, 2}, {0, 1}, {0, 0}}},
-      {"01", "0110", false, {{0, 2}, {0, 3}}},
-      {"01", "0110", true, {{0, 1}, {0, 0}}},
-      {"0110", "", false, {{0, 0}, {0, 1}, {0, 2}, {0, 3}}},
+      {"", "0110", false, {{0, 0, false}, {0, 1, true}, {0, 2, true}, {0, 3, false}}},
+      {"", "0110", true, {{0, 3, false}, {0, 2, true}, {0, 1, true}, {0, 0, false}}},
+      {"01", "0110", false, {{0, 2, true}, {0, 3, false}}},
+      {"01", "0110", true, {{0, 1, true}, {0, 0, false}}},
+      {"0110", "", false, {{0, 0}, {0, 1}, {0, 2}, {0, 3}}},  // past the end of next: dark
       {"0110", "01", false, {{0, 2}, {0, 3}}},
       {"", "", false, {}},  // nothing on either side: no change
-      {"0000000000000000000000000", "0110", false, {{0, 1}, {0, 2}}},
+      {"0000000000000000000000000", "0110", false, {{0, 1, true}, {0, 2, true}}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(core::ChangedLamps(c.prev, c.next, 1, 3, c.leastTop), c.changed)
@@ -157,20 +159,20 @@ TEST(TimeEncoding, GarbledTextsReadAsZero) {
       {"", "99:99:99", 4, "0001101001010010100101001"}, // out of range values keep their low bits
   };
   for (const Case& c : cases)
-    EXPECT_EQ(core::MakeLampPattern(timetest::BcdCuts(), c.time12, c.time24, c.military), c.pattern)
+    EXPECT_EQ(core::MakeLampPattern(timetest::BcdCuts(), c.time12, c.time24, core::KindOf<core::HourMode>(c.military)), c.pattern)
         << c.time12 << "|" << c.time24;
 }
 
 TEST(TimeEncoding, CutTablesOutOfRangeNeverReadPastTheText) {
   const core::CutTable odd{40, -3, {{0, 2}, {-5, 1}, {7, 1000}, {9, 1}, {INT_MAX, INT_MAX}}, {}, {}};
   // 40 bits keep the whole 32-character text; -3 keeps none.
-  EXPECT_EQ(core::MakeLampPattern(odd, "", "21:05:37", 4), "");
+  EXPECT_EQ(core::MakeLampPattern(odd, "", "21:05:37", core::HourMode::TwentyFour), "");
   core::CutTable wide = odd;
   wide.Bits24 = 40;
-  EXPECT_EQ(core::MakeLampPattern(wide, "", "21:05:37", 4),
+  EXPECT_EQ(core::MakeLampPattern(wide, "", "21:05:37", core::HourMode::TwentyFour),
             std::string(32 * 2, '0') + std::string(26, '0') + "100101" + std::string(32 * 2, '0'));
   // "3999999999999" does not fit 32 bits and reads as 0; the fourth piece is its second '9'.
-  EXPECT_EQ(core::MakeLampPattern(wide, "", "21:05:3999999999999", 4),
+  EXPECT_EQ(core::MakeLampPattern(wide, "", "21:05:3999999999999", core::HourMode::TwentyFour),
             std::string(32 * 3, '0') + std::string(28, '0') + "1001" + std::string(32, '0'));
 }
 

@@ -43,7 +43,6 @@ int CheckCaptions(const platform::Form& form) {
       SCOPED_TRACE(form.Description().Name + " " + widget->Name() + " \"" + place.Text + "\" at " +
                    std::to_string(platform::FontPixelSize(place.Font)) + " px");
       if (place.Text.empty()) continue;
-      EXPECT_EQ(place.Font.Name, platform::FontFamilyFor(place.Font.Name));
       EXPECT_TRUE(place.Font.Name == platform::DialogSans || place.Font.Name == platform::DialogSerif);
       if (platform::FontPixelSize(place.Font) < platform::FontPixelSize(platform::DialogFace(widget->Look().Font))) ++shrunk;
       place.Origin.X += Margin;

@@ -85,14 +85,14 @@ TEST(OptionsCheckBoxes, MilitarySwitchesBetween3And4AndRepaints) {
   TempConfig config;
   RunningProgram run(programs::LumatickTable, config);
   run.StartAndRun(1000);
-  ASSERT_EQ(run.Clock().Settings().Military, 3);
+  ASSERT_EQ(core::NumberOf(run.Clock().Settings().Military), 3);
   auto& military = OptionsWidget<platform::CheckBox>(*run.program, "MilitaryBox");
   run.system.ClearCalls();
   military.SetChecked(true);
-  EXPECT_EQ(run.Clock().Settings().Military, 4);
+  EXPECT_EQ(core::NumberOf(run.Clock().Settings().Military), 4);
   EXPECT_EQ(run.Clock().ClockForm().ClientHeight(), 88 + 17);  // 24-hour face: Round(5.5 x 16) plus the strip
   military.SetChecked(false);
-  EXPECT_EQ(run.Clock().Settings().Military, 3);
+  EXPECT_EQ(core::NumberOf(run.Clock().Settings().Military), 3);
   EXPECT_EQ(run.Clock().ClockForm().ClientHeight(), 72 + 17);
   EXPECT_EQ(Repaints(run.system), 2);
 }
@@ -133,7 +133,7 @@ TEST(OptionsUpperTime, StripHiddenAtStartUpComesBackInItsDesignFont) {
   OptionsWidget<platform::CheckBox>(*run.program, "UpperTimeBox").SetChecked(true);
   const platform::Font& font = run.StripPanel()->Font();
   EXPECT_TRUE(run.StripPanel()->Visible());
-  EXPECT_EQ(font.Name, "MS Sans Serif");
+  EXPECT_EQ(font.Name, platform::SansFont);
   EXPECT_EQ(font.PixelHeight, 11);
 }
 
@@ -212,10 +212,10 @@ TEST(OptionsRestore, BringsBackTheDefaultColoursAndSizeOnly) {
   EXPECT_EQ(settings.LEDSize, 16);
   EXPECT_EQ(OptionsWidget<platform::SpinEdit>(program, "LampSizeBox").Text(), "16");
   EXPECT_EQ(Repaints(run.system), 1);
-  EXPECT_EQ(settings.Back, 1);
+  EXPECT_EQ(core::NumberOf(settings.Back), 1);
   EXPECT_EQ(settings.Picture, "/tmp/face.bmp");
   EXPECT_FALSE(settings.Seconds);
-  EXPECT_EQ(settings.OnTop, 0);
+  EXPECT_EQ(core::NumberOf(settings.OnTop), 0);
 }
 
 TEST(OptionsRedraw, BlanksTheLampsWithTheTickStoppedAndRepaints) {
@@ -252,12 +252,12 @@ TEST(OptionsZOrder, AppliesTheChosenModeWithoutARepaint) {
   auto& group = OptionsWidget<platform::RadioGroup>(*run.program, "StackingGroup");
   run.system.ClearCalls();
   group.SetItemIndex(0);
-  EXPECT_EQ(run.Clock().Settings().OnTop, 0);
-  EXPECT_EQ(run.system.CallsOf("Form1"), (std::vector<std::string>{"Restack(TopMost)"}));
+  EXPECT_EQ(core::NumberOf(run.Clock().Settings().OnTop), 0);
+  EXPECT_EQ(run.system.CallsOf("Form1"), (std::vector<std::string>{"Restack(KeepAbove)"}));
   run.system.ClearCalls();
   group.SetItemIndex(2);
-  EXPECT_EQ(run.Clock().Settings().OnTop, 2);
-  EXPECT_EQ(run.system.CallsOf("Form1"), (std::vector<std::string>{"Restack(NoTopMost)", "Restack(Bottom)"}));
+  EXPECT_EQ(core::NumberOf(run.Clock().Settings().OnTop), 2);
+  EXPECT_EQ(run.system.CallsOf("Form1"), (std::vector<std::string>{"Restack(StopKeepingAbove)", "Restack(Bottom)"}));
 }
 
 TEST(OptionsBackground, ModeAndPathChangeNothingUntilTheNextRepaint) {
@@ -267,7 +267,7 @@ TEST(OptionsBackground, ModeAndPathChangeNothingUntilTheNextRepaint) {
   run.system.ClearCalls();
   OptionsWidget<platform::RadioGroup>(*run.program, "BackgroundGroup").SetItemIndex(2);
   OptionsWidget<platform::EditBox>(*run.program, "PicturePathBox").SetText("/no/such/picture.bmp");
-  EXPECT_EQ(run.Clock().Settings().Back, 2);
+  EXPECT_EQ(core::NumberOf(run.Clock().Settings().Back), 2);
   EXPECT_EQ(run.Clock().Settings().Picture, "/no/such/picture.bmp");
   EXPECT_EQ(Repaints(run.system), 0);
   EXPECT_TRUE(run.system.Messages().empty());
@@ -387,20 +387,20 @@ TEST(OptionsDialogFont, SmallFontsSwitchesEveryControlAndActivationAppliesItAgai
   OptionsWidget<platform::CheckBox>(*run.program, "SmallFontsBox").SetChecked(true);
   EXPECT_TRUE(run.Clock().Settings().SmallFont);
   for (const auto& widget : options.Form().Widgets()) {
-    EXPECT_EQ(widget->Look().Font.Name, "SERIFE.FON") << widget->Name();
+    EXPECT_EQ(widget->Look().Font.Name, platform::SerifFont) << widget->Name();
     EXPECT_EQ(widget->Look().Font.Size, 6) << widget->Name();
   }
   EXPECT_EQ(fontOf("ExitButton").Color, core::clRed);
   EXPECT_EQ(fontOf("StackingGroup").Color, core::clYellow);
 
   OptionsWidget<platform::CheckBox>(*run.program, "SmallFontsBox").SetChecked(false);
-  EXPECT_EQ(fontOf("LedInnerLabel").Name, "SSERIFE.FON");
+  EXPECT_EQ(fontOf("LedInnerLabel").Name, platform::SansFont);
   EXPECT_EQ(fontOf("LedInnerLabel").Size, 8);
   EXPECT_EQ(fontOf("LedInnerLabel").Color, core::clAqua);
 
   run.Clock().SetFlag(&core::Settings::SmallFont, true);
   options.Form().Activated();
-  EXPECT_EQ(fontOf("PicturePathBox").Name, "SERIFE.FON");
+  EXPECT_EQ(fontOf("PicturePathBox").Name, platform::SerifFont);
 }
 
 TEST(OptionsLayouts, WindowsAndControlsOfEachProgram) {
@@ -460,7 +460,7 @@ TEST(OptionsLayouts, ColourControlsSitInsideTheirGroup) {
   EXPECT_EQ(form.FindWidget("PicturePathBox")->Bounds(), (platform::Rect{8, 222, 209, 246}));
   auto& zOrder = OptionsWidget<platform::RadioGroup>(*run.program, "StackingGroup");
   EXPECT_EQ(zOrder.Items(), (std::vector<std::string>{"Top", "None", "Bottom"}));
-  EXPECT_EQ(zOrder.Look().Font.Name, "MS Serif");
+  EXPECT_EQ(zOrder.Look().Font.Name, platform::SerifFont);
   EXPECT_EQ(zOrder.Look().Font.PixelHeight, 9);
 }
 

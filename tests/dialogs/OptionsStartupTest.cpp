@@ -105,13 +105,13 @@ TEST(OptionsStartup, StoredTextsGiveTheControlsAndTheLastingEffects) {
 
     for (const auto& [flag, on] : c.Flags) EXPECT_EQ(settings.*flag, on);
     EXPECT_EQ(settings.LEDSize, c.LEDSize);
-    EXPECT_EQ(settings.OnTop, c.OnTop);
-    EXPECT_EQ(settings.Military, c.Military);
-    EXPECT_EQ(settings.Back, c.Back);
+    EXPECT_EQ(core::NumberOf(settings.OnTop), c.OnTop);
+    EXPECT_EQ(core::NumberOf(settings.Military), c.Military);
+    EXPECT_EQ(core::NumberOf(settings.Back), c.Back);
     EXPECT_EQ(run.Clock().ClockForm().SkipTaskbar(), c.TaskbarHidden);
     auto calls = run.system.CallsOf("Form1");
-    EXPECT_EQ(CountOf(calls, "Restack(TopMost)"), c.TopMostCalls);
-    EXPECT_EQ(CountOf(calls, "Restack(NoTopMost)"), c.NoTopMostCalls);
+    EXPECT_EQ(CountOf(calls, "Restack(KeepAbove)"), c.TopMostCalls);
+    EXPECT_EQ(CountOf(calls, "Restack(StopKeepingAbove)"), c.NoTopMostCalls);
     EXPECT_TRUE(run.system.Errors().empty());
   }
 }
@@ -130,7 +130,7 @@ TEST(OptionsStartup, StripClockWithSmallFontsSwitchesTheDialogFont) {
   RunningProgram run(programs::Lumatick3Table, config);
   EXPECT_TRUE(OptionsWidget<platform::CheckBox>(*run.program, "SmallFontsBox").Checked());
   const platform::Font& font = OptionsWidget<platform::CheckBox>(*run.program, "LeastTopBox").Look().Font;
-  EXPECT_EQ(font.Name, "SERIFE.FON");
+  EXPECT_EQ(font.Name, platform::SerifFont);
   EXPECT_EQ(font.Size, 6);
   EXPECT_EQ(font.Color, core::clAqua);
 }

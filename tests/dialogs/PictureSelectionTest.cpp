@@ -170,7 +170,7 @@ TEST(PictureBrowser, DoubleClickPutsThePathInTheOptionsWindowOnly) {
   b.browser.FileList().DoubleClick();
   EXPECT_EQ(OptionsWidget<platform::EditBox>(*b.run.program, "PicturePathBox").Text(), tree / "usb/Pics/b.BMP");
   EXPECT_EQ(b.Settings().Picture, tree / "usb/Pics/b.BMP");
-  EXPECT_EQ(b.Settings().Back, 0);
+  EXPECT_EQ(core::NumberOf(b.Settings().Back), 0);
   EXPECT_EQ(Repaints(b.run.system), 0);
   EXPECT_FALSE(b.browser.Form().Visible());
   EXPECT_EQ(b.Settings().DirectoryStr, tree / "usb/Pics");

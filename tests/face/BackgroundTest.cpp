@@ -48,7 +48,7 @@ TEST(Background, ASmallPictureShowsTheButtonFaceBeyondItAndHidesTheLampsThere) {
   EXPECT_EQ(content.Pixel(8, 8), 0x550000);       // a lamp inside the picture is drawn (dark)
 
   // Back to the colour: the loaded picture is filled and keeps its size for the run.
-  run.Clock().SetBackgroundMode(0);
+  run.Clock().SetBackgroundMode(core::BackgroundMode::Colour);
   run.Clock().RepaintForm();
   run.system.Flush();
   EXPECT_EQ(run.Clock().FaceImage().Picture().Width(), 40);
@@ -90,7 +90,7 @@ TEST(Background, LoadFailuresShowTheirMessageOncePerLoadAndTheRepaintGoesOn) {
     EXPECT_EQ(run.system.Messages().size(), afterStart);
 
     // A failed load still redoes size, shape and lamps.
-    run.Clock().SetMilitary(true);
+    run.Clock().SetHourMode(core::HourMode::TwentyFour);
     run.Clock().RepaintForm();
     EXPECT_EQ(run.system.Messages().size(), afterStart + c.perRepaint);
     EXPECT_EQ(run.Clock().PrevPattern(), std::string(25, '0'));

@@ -89,7 +89,7 @@ core::Settings With(int s, bool seconds, bool pm, int military = 3, bool strip =
   settings.LEDSize = s;
   settings.Seconds = seconds;
   settings.PMLite = pm;
-  settings.Military = military;
+  settings.Military = core::KindOf<core::HourMode>(military);
   settings.UpperDisplay = strip;
   settings.Vertical = vertical;
   return settings;

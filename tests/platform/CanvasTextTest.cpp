@@ -24,7 +24,7 @@ Bitmap Written(const Font& font, const std::string& text, BrushStyle style = Bru
   canvas.Font = font;
   canvas.Brush = style;
   canvas.BrushColor = core::clBlack;
-  canvas.TextOut(10, 10, text);
+  canvas.DrawText(10, 10, text);
   return bitmap;
 }
 
@@ -96,11 +96,10 @@ TEST(CanvasText, UnknownFaceNamesGetTheDefaultFace) {
   EXPECT_EQ(Written(LabelFont(family), "PM"), unknown);
 }
 
-TEST(CanvasText, LegacyFaceNamesMapToGenericFamilies) {
-  EXPECT_EQ(Written(LabelFont("MS Sans Serif", 8), "Ag"), Written(LabelFont("sans-serif", 8), "Ag"));
-  EXPECT_EQ(Written(LabelFont("SSERIFE.FON", 8), "Ag"), Written(LabelFont("sans-serif", 8), "Ag"));
-  EXPECT_EQ(Written(LabelFont("MS Serif", 8), "Ag"), Written(LabelFont("serif", 8), "Ag"));
-  EXPECT_EQ(Written(LabelFont("SERIFE.FON", 8), "Ag"), Written(LabelFont("serif", 8), "Ag"));
+TEST(CanvasText, TheFrameworksFamiliesAreTheSystemsSansSerifAndSerif) {
+  EXPECT_EQ(Written(LabelFont(platform::SansFont, 8), "Ag"), Written(LabelFont("sans-serif", 8), "Ag"));
+  EXPECT_EQ(Written(LabelFont(platform::SerifFont, 8), "Ag"), Written(LabelFont("serif", 8), "Ag"));
+  EXPECT_NE(Written(LabelFont(platform::SansFont, 8), "Ag"), Written(LabelFont(platform::SerifFont, 8), "Ag"));
 }
 
 int WidthOf(const Font& font, const std::string& text) {
@@ -148,8 +147,8 @@ TEST(CanvasText, OddSizesNeverFail) {
   Bitmap bitmap(8, 8, Paper);
   Canvas canvas(bitmap);
   canvas.Font = huge;
-  canvas.TextOut(-500, -300, "PM");
-  canvas.TextOut(2000000000, 2000000000, "PM");
+  canvas.DrawText(-500, -300, "PM");
+  canvas.DrawText(2000000000, 2000000000, "PM");
 }
 
 TEST(CanvasText, BoldIsAnotherFace) {

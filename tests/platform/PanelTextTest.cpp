@@ -9,7 +9,7 @@
 namespace platform {
 namespace {
 
-Font StripFont() { return Font{"MS Sans Serif", 8, 11, core::clYellow, false}; }
+Font StripFont() { return Font{platform::SansFont, 8, 11, core::clYellow, false}; }
 
 FormSpec StripWindow() {
   FormSpec window;

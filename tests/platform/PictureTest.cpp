@@ -329,6 +329,28 @@ std::vector<LayoutCase> LayoutCases() {
     layout.Value = [](int x, int y) { return static_cast<std::uint32_t>(x * y + x) % 2; };
     cases.push_back({"pal1", layout, [](int x, int y) { return (x * y + x) % 2 ? 0xFFFF00u : 0x0000FFu; }, 14 + 40 + 8});
   }
+  {  // colour tables longer than the depth can index: the pixels take the first entries
+    auto entries = [](int count) {
+      std::vector<std::uint32_t> table;
+      for (int i = 0; i < count; ++i) table.push_back((static_cast<std::uint32_t>(i) * 0x9E3779u) & 0xFFFFFFu);
+      return table;
+    };
+    BmpLayout layout = testing_support::Layout(20, 16, 8);
+    layout.Table = entries(600);
+    layout.ColorsUsed = 600;
+    layout.Value = [](int x, int y) { return static_cast<std::uint32_t>(x * 16 + y) % 256; };
+    const std::vector<std::uint32_t> table = layout.Table;
+    cases.push_back({"8-bit-table-of-600-entries", layout,
+                     [table](int x, int y) { return table[static_cast<std::size_t>(x * 16 + y) % 256]; },
+                     14 + 40 + 600 * 4});
+    layout = testing_support::Layout(9, 4, 1);
+    layout.Table = entries(16);
+    layout.ColorsUsed = 16;
+    layout.Value = [](int x, int y) { return static_cast<std::uint32_t>(x + y) % 2; };
+    const std::vector<std::uint32_t> small = layout.Table;
+    cases.push_back({"1-bit-table-of-16-entries", layout,
+                     [small](int x, int y) { return small[static_cast<std::size_t>(x + y) % 2]; }, 14 + 40 + 16 * 4});
+  }
   return cases;
 }
 

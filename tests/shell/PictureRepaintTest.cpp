@@ -128,11 +128,31 @@ TEST_F(StripPictures, ANewerRepaintSupersedesADecodeStillUnderWay) {
   // The colour background: a picture still decoding never replaces it.
   run->Clock().SetPicture(WritePicture(config, "teal2.bmp", Teal));
   run->Clock().RepaintForm();
-  run->Clock().SetBackgroundMode(0);
+  run->Clock().SetBackgroundMode(core::BackgroundMode::Colour);
   run->Clock().RepaintForm();
   run->system.FinishOffLoopWork();
   EXPECT_EQ(StripCorners(*run), All(0x000000u));
   EXPECT_TRUE(run->system.Messages().empty());
+}
+
+TEST_F(StripPictures, TurningVerticalWhileThePictureDecodesDecodesItAgainForTheOtherShape) {
+  Start(WritePicture(config, "teal.bmp", Teal));
+  // Wider and taller than any strip at the largest lamp size (255): upright 306 x 1581, lying
+  // 1581 x 306, Round(1.2 x S) by Round(6.2 x S).
+  const std::string olive = WritePicture(config, "olive.bmp", Olive, 1600, 400);
+  run->system.HoldOffLoopWork(true);
+  run->Clock().SetPicture(olive);
+  run->Clock().RepaintForm();
+  const int before = run->system.OffLoopRuns();
+  run->Clock().SetFlag(&core::Settings::Vertical, false);
+  run->Clock().RepaintForm();
+  EXPECT_EQ(run->system.OffLoopRuns(), before + 1);
+  run->system.FinishOffLoopWork();
+  for (const face::FaceWindow& window : run->Face().Windows()) {
+    EXPECT_EQ(window.Image->Picture().Width(), 1581);
+    EXPECT_EQ(window.Image->Picture().Height(), 306);
+    EXPECT_EQ(window.Image->Picture().Pixel(0, 0), Olive);
+  }
 }
 
 TEST_F(StripPictures, AFailureThatArrivesLateIsReportedOncePerStripAndLeavesTheFaces) {
@@ -170,7 +190,7 @@ TEST(OneWindowPicture, ALatePictureTakesTheFaceAndThePmLabelIsDrawnOnIt) {
   const platform::Point pm = face::PmCorner(programs::Lumatick2Table.Face, s, true);
   // The label's black box under the PM lamp, in the olive picture.
   EXPECT_EQ(picture.Pixel(pm.X + s / 2, 2 * s + 2), 0x000000u);
-  EXPECT_EQ(run.Clock().PrevAmPm(), "PM");
+  EXPECT_TRUE(run.Clock().PmLit());
 }
 
 }  // namespace

@@ -22,13 +22,13 @@ TEST(ApplyStackingMode, CallSequencesForEveryModeAndProgram) {
     int onTop;
     V calls;
   } cases[] = {
-      {&programs::LumatickTable, 0, {"Form1.Restack(TopMost)"}},
-      {&programs::LumatickTable, 1, {"Form1.Restack(NoTopMost)"}},
-      {&programs::Lumatick2Table, 2, {"Form1.Restack(NoTopMost)", "Form1.Restack(Bottom)"}},
+      {&programs::LumatickTable, 0, {"Form1.Restack(KeepAbove)"}},
+      {&programs::LumatickTable, 1, {"Form1.Restack(StopKeepingAbove)"}},
+      {&programs::Lumatick2Table, 2, {"Form1.Restack(StopKeepingAbove)", "Form1.Restack(Bottom)"}},
       {&programs::Lumatick2Table, 3, {}},
-      {&programs::Lumatick3Table, 0, {"Form1.Restack(TopMost)", "Form2.Restack(TopMost)", "Form3.Restack(TopMost)"}},
+      {&programs::Lumatick3Table, 0, {"Form1.Restack(KeepAbove)", "Form2.Restack(KeepAbove)", "Form3.Restack(KeepAbove)"}},
       {&programs::Lumatick3Table, 2,
-       {"Form1.Restack(NoTopMost)", "Form2.Restack(NoTopMost)", "Form3.Restack(NoTopMost)", "Form1.Restack(Bottom)",
+       {"Form1.Restack(StopKeepingAbove)", "Form2.Restack(StopKeepingAbove)", "Form3.Restack(StopKeepingAbove)", "Form1.Restack(Bottom)",
         "Form2.Restack(Bottom)", "Form3.Restack(Bottom)"}},
       {&programs::Lumatick3Table, -1, {}},
   };
@@ -37,7 +37,7 @@ TEST(ApplyStackingMode, CallSequencesForEveryModeAndProgram) {
     TempConfig config;
     RunningProgram run(*c.table, config);
     run.StartAndRun(10);
-    run.Clock().SetStacking(c.onTop);
+    run.Clock().SetStacking(core::KindOf<core::StackingMode>(c.onTop));
     run.system.ClearCalls();
     run.Clock().ApplyStackingMode();
     EXPECT_EQ(StackCalls(run), c.calls);
@@ -48,11 +48,11 @@ TEST(ApplyStackingMode, ShowsAHiddenWindowAfterStackingIt) {
   TempConfig config;
   RunningProgram run(programs::Lumatick2Table, config);
   run.StartAndRun(10);
-  run.Clock().SetStacking(0);
+  run.Clock().SetStacking(core::StackingMode::Top);
   run.Clock().ClockForm().Hide();
   run.system.ClearCalls();
   run.Clock().ApplyStackingMode();
-  EXPECT_EQ(run.system.CallsOf("Form1"), (std::vector<std::string>{"Restack(TopMost)", "Show"}));
+  EXPECT_EQ(run.system.CallsOf("Form1"), (std::vector<std::string>{"Restack(KeepAbove)", "Show"}));
 }
 
 TEST(RepaintForm, OneWindowClocksGoToTheBottomUnlessTheyAreTop) {
@@ -97,7 +97,7 @@ TEST(Startup, SetupCallsOfTheBcdClock) {
   auto calls = run.system.CallsOf("Form1");
   auto count = [&](const std::string& call) { return std::count(calls.begin(), calls.end(), call); };
   EXPECT_EQ(calls.front(), "Create(280,135,136,72,visible)");
-  EXPECT_GE(count("Restack(NoTopMost)"), 1);
+  EXPECT_GE(count("Restack(StopKeepingAbove)"), 1);
   EXPECT_GE(count("Restack(Bottom)"), 2);  // mode 2, then the repaint
   EXPECT_NE(std::find(calls.begin(), calls.end(), "Shape(0,0,136,89)"), calls.end());
 }

@@ -127,6 +127,28 @@ TEST(Shutdown, WritesTheSizeStepAndEveryValueInTableOrder) {
   EXPECT_EQ(ValueNames(text), expected);
 }
 
+TEST(Shutdown, WritesTheImageWidthOfALampSizeChangedSinceTheLastRepaint) {
+  // At S = 20: Round(8.5 x S), Round(4.2 x S) and, upright, Round(1.2 x S).
+  struct Case {
+    const shell::ProgramTable* table;
+    const char* width;
+  } cases[] = {{&programs::LumatickTable, "\"IWide\"=\"170\""},
+               {&programs::Lumatick2Table, "\"IWide\"=\"84\""},
+               {&programs::Lumatick3Table, "\"IWide\"=\"24\""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table->Name);
+    TempConfig config;
+    {
+      RunningProgram run(*c.table, config);
+      run.StartAndRun(1000);
+      run.Clock().SetLampSize(20);
+      EXPECT_EQ(run.program->Finish(), 0);
+    }
+    const std::string text = config.ReadStore(c.table->Name);
+    EXPECT_NE(text.find(c.width), std::string::npos) << text;
+  }
+}
+
 TEST(Shutdown, SecondStartFindsEveryValueAndWritesTheSame) {
   for (const shell::ProgramTable* table :
        {&programs::LumatickTable, &programs::Lumatick2Table, &programs::Lumatick3Table}) {
@@ -148,8 +170,8 @@ TEST(Startup, BadTextInTheStoreIsReportedAndTheRestStillReads) {
     RunningProgram run(programs::LumatickTable, config);
     run.StartAndRun(1000);
     EXPECT_EQ(run.Clock().Settings().LEDSize, 16);
-    EXPECT_EQ(run.Clock().Settings().Military, 4);
-    EXPECT_EQ(run.Clock().Settings().OnTop, 0);
+    EXPECT_EQ(core::NumberOf(run.Clock().Settings().Military), 4);
+    EXPECT_EQ(core::NumberOf(run.Clock().Settings().OnTop), 0);
     EXPECT_EQ(run.Clock().ClockForm().Top(), 300);
     EXPECT_EQ(run.Clock().ClockForm().Left(), 280);
     ASSERT_EQ(run.system.Errors().size(), 2u);
@@ -184,7 +206,7 @@ TEST(Startup, HandEditedSizesAndPlacesNeverCrashAndAreWrittenBackAsHeld) {
           EXPECT_GE(window.Form->Top(), 1);
           EXPECT_LE(window.Form->ClientWidth(), platform::Form::MaxSide);
         }
-        EXPECT_LE(run.Clock().Settings().Military, 4);
+        EXPECT_LE(core::NumberOf(run.Clock().Settings().Military), 4);
       }
       std::string text = config.ReadStore(table->Name);
       EXPECT_NE(text.find("\"LEDSize\"=\"" + std::to_string(s) + "\""), std::string::npos);

@@ -103,16 +103,32 @@ TEST(Tick, NoonSwitchesThePmLampOnceAndItsLabelIsDrawn) {
   platform::Point pm = face::PmCorner(run.Clock().Table().Face, 16, true);
   const auto& content = [&]() -> const platform::Bitmap& { return run.system.WindowContent(run.Clock().ClockForm()); };
   EXPECT_EQ(testing_support::CentrePixel(content(), pm, 16, 17), DarkInner);
-  EXPECT_EQ(run.Clock().PrevAmPm(), "AM");
+  EXPECT_FALSE(run.Clock().PmLit());
   run.system.Time().SetTime(12, 0, 0, 10);
   run.Clock().Tick();
-  EXPECT_EQ(run.Clock().PrevAmPm(), "PM");
+  EXPECT_TRUE(run.Clock().PmLit());
   EXPECT_EQ(testing_support::CentrePixel(content(), pm, 16, 17), LitInner);
   // The label sits under the lamp: something other than the black face is drawn there.
   int labelPixels = 0;
   for (int y = 2 * 16 + 1; y < 3 * 16 + 1; ++y)
     for (int x = pm.X; x < pm.X + 16; ++x) labelPixels += content().Pixel(x, y + 17) != 0;
   EXPECT_GT(labelPixels, 0);
+}
+
+TEST(Tick, TheDigitalStripShowsTheTextOfTheHourMode) {
+  struct Case {
+    const char* military;
+    int hour;
+    const char* shown;
+  } cases[] = {{"4", 21, "21:05:37"}, {"4", 9, "09:05:37"}, {"3", 21, "9:05:37 PM"}, {"3", 9, "9:05:37 AM"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.military) + " at " + std::to_string(c.hour));
+    TempConfig config;
+    config.WriteStore("Lumatick", std::string("\"Military\"=\"") + c.military + "\"\n");
+    RunningProgram run(programs::LumatickTable, config, c.hour, 5, 37);
+    run.StartAndRun(500);
+    EXPECT_EQ(run.StripPanel()->Caption(), c.shown);
+  }
 }
 
 TEST(Tick, TheFaceIsCompleteFromTheFirstTick) {
@@ -147,7 +163,7 @@ TEST(Tick, PmLampSwitchedOnInTheAfternoonIsDrawnDarkThenLitByTheNextTick) {
   config.WriteStore("Lumatick2", "\"PMLite\"=\"false\"\n");
   RunningProgram run(programs::Lumatick2Table, config, 15, 0, 0);
   run.StartAndRun(500);
-  EXPECT_EQ(run.Clock().PrevAmPm(), "AM");  // the lamp is off: nothing flips
+  EXPECT_FALSE(run.Clock().PmLit());  // the PM light is off: the lamp keeps its state
   run.Clock().SetFlag(&core::Settings::PMLite, true);
   run.Clock().RepaintForm();
   platform::Point pm = face::PmCorner(run.Clock().Table().Face, 16, true);

@@ -8,12 +8,12 @@ namespace platform::headless {
 
 namespace {
 
-const char* NameOf(InsertAfter insertAfter) {
-  switch (insertAfter) {
-    case InsertAfter::Top: return "Top";
-    case InsertAfter::Bottom: return "Bottom";
-    case InsertAfter::TopMost: return "TopMost";
-    case InsertAfter::NoTopMost: return "NoTopMost";
+const char* NameOf(StackPlace place) {
+  switch (place) {
+    case StackPlace::Top: return "Top";
+    case StackPlace::Bottom: return "Bottom";
+    case StackPlace::KeepAbove: return "KeepAbove";
+    case StackPlace::StopKeepingAbove: return "StopKeepingAbove";
   }
   return "?";
 }
@@ -44,7 +44,7 @@ class HeadlessFormPeer final : public FormPeer {
   void SetVisible(bool visible) override { Log(visible ? "Show" : "Hide"); }
   void SetCaption(const std::string& caption) override { Log("Caption(" + caption + ")"); }
   void SetShape(const Region& region) override { Log("Shape(" + Text(region.Bounds()) + ")"); }
-  void Restack(InsertAfter insertAfter) override { Log(std::string("Restack(") + NameOf(insertAfter) + ")"); }
+  void Restack(StackPlace place) override { Log(std::string("Restack(") + NameOf(place) + ")"); }
   void SetSkipTaskbar(bool skip) override { Log(skip ? "SkipTaskbar(1)" : "SkipTaskbar(0)"); }
   void SetOutOfSight(bool outOfSight) override { Log(outOfSight ? "OutOfSight(1)" : "OutOfSight(0)"); }
   void Invalidate(const Rect& area) override {

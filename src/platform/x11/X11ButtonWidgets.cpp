@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/SystemColors.h"
 #include "platform/x11/X11WidgetLook.h"
 #include "platform/x11/X11WidgetPeer.h"
 
@@ -42,7 +43,7 @@ class ButtonPeer final : public FlPeer {
     button_ = new Captioned<Fl_Button>(b.Left, b.Top, b.Width(), b.Height());
     button_->box(FL_UP_BOX);
     button_->down_box(FL_DOWN_BOX);
-    button_->color(ToFlColor(core::clBtnFace));
+    button_->color(ToFlColor(SurfaceColor));
     button_->callback(
         [](Fl_Widget*, void* data) {
           auto* self = static_cast<ButtonPeer*>(data);

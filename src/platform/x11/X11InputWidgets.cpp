@@ -2,6 +2,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/SystemColors.h"
 #include "platform/x11/X11WidgetLook.h"
 #include "platform/x11/X11WidgetPeer.h"
 
@@ -104,7 +105,7 @@ class SpinPeer final : public FlPeer {
     auto* arrow = new Fl_Repeat_Button(x, y, w, h, symbol);
     arrow->box(FL_UP_BOX);
     arrow->down_box(FL_DOWN_BOX);
-    arrow->color(ToFlColor(core::clBtnFace));
+    arrow->color(ToFlColor(SurfaceColor));
     arrow->labelsize(7);
     arrow->clear_visible_focus();  // the text keeps the focus, as the arrows of a spin box do
     arrow->callback(step > 0 ? &StepUp : &StepDown, this);

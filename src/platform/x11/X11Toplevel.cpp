@@ -150,22 +150,22 @@ void X11Toplevel::Settling(unsigned event) {
   ApplyStacking();
 }
 
-void X11Toplevel::Restack(InsertAfter insertAfter) {
+void X11Toplevel::Restack(StackPlace place) {
   if (system_.Dead()) return;
-  switch (insertAfter) {
-    case InsertAfter::TopMost:
+  switch (place) {
+    case StackPlace::KeepAbove:
       above_ = true;
       bottom_ = false;
       break;
-    case InsertAfter::NoTopMost:
+    case StackPlace::StopKeepingAbove:
       // The window keeps its place: a lowering still due stays due.
       above_ = false;
       break;
-    case InsertAfter::Bottom:
+    case StackPlace::Bottom:
       above_ = false;
       bottom_ = true;
       break;
-    case InsertAfter::Top:
+    case StackPlace::Top:
       bottom_ = false;
       if (taken_ && Usable()) XRaiseWindow(system_.XDisplay(), Xid());
       return;

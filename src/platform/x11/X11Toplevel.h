@@ -16,7 +16,7 @@ class X11Toplevel : public FormPeer {
   X11Toplevel(X11WindowSystem& system, Form& form);
   ~X11Toplevel() override;
 
-  void Restack(InsertAfter insertAfter) override;
+  void Restack(StackPlace place) override;
   void SetSkipTaskbar(bool skip) override;
   void Deiconify() override;
 

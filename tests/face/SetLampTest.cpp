@@ -1,4 +1,4 @@
-// Switching single lamps: state, drawing, what reaches the screen, and the keep-on-screen rule.
+// Setting single lamps: state, drawing, what reaches the screen, and the keep-on-screen rule.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -11,27 +11,54 @@ namespace {
 using testing_support::RunningProgram;
 using testing_support::TempConfig;
 
-TEST(SwitchLights, TwoCallsRestoreTheDrawingAndALitLampTurnsDark) {
+TEST(SetLamp, SetsTheStateAndTheDrawingAndTheSameCallTwiceChangesNothingMore) {
   TempConfig config;
   RunningProgram run(programs::Lumatick2Table, config, 10, 0, 0);
   run.StartAndRun(500);
   shell::ClockModel& clock = run.Clock();
   const platform::Bitmap before = clock.FaceImage().Picture();
-  std::uint8_t state = clock.LampStates()[1 * 6 + 2];
-  clock.SwitchLights(1, 2);
-  EXPECT_NE(clock.LampStates()[1 * 6 + 2], state);
-  EXPECT_NE(clock.FaceImage().Picture(), before);
-  clock.SwitchLights(1, 2);
-  EXPECT_EQ(clock.LampStates()[1 * 6 + 2], state);
+  const bool lit = clock.LampStates()[1 * 6 + 2] != 0;
+  clock.SetLamp(1, 2, !lit);
+  EXPECT_EQ(clock.LampStates()[1 * 6 + 2] != 0, !lit);
+  const platform::Bitmap changed = clock.FaceImage().Picture();
+  EXPECT_NE(changed, before);
+  clock.SetLamp(1, 2, !lit);
+  EXPECT_EQ(clock.LampStates()[1 * 6 + 2] != 0, !lit);
+  EXPECT_EQ(clock.FaceImage().Picture(), changed);
+  clock.SetLamp(1, 2, lit);
+  EXPECT_EQ(clock.LampStates()[1 * 6 + 2] != 0, lit);
   EXPECT_EQ(clock.FaceImage().Picture(), before);
 
-  if (clock.LampStates()[0] == 0) clock.SwitchLights(0, 0);
-  ASSERT_NE(clock.LampStates()[0], 0);
-  clock.SwitchLights(0, 0);
-  EXPECT_EQ(clock.LampStates()[0], 0);
+  for (bool state : {true, true, false, false}) {
+    clock.SetLamp(0, 0, state);
+    EXPECT_EQ(clock.LampStates()[0], state ? 1 : 0);
+  }
 }
 
-TEST(SwitchLights, OutOfBoundsIsRefusedBeforeAnyEffect) {
+TEST(SetLamp, TheHighlightSpotTakesTheLitOrTheDarkHighlightColour) {
+  // A pixel inside the spot of the worked examples at S = 16.
+  struct Case {
+    const shell::ProgramTable* table;
+    int column, row;
+    int x, y;
+  } cases[] = {{&programs::LumatickTable, 1, 2, 38, 38},   // spot (37, 37)-(40, 40)
+               {&programs::Lumatick2Table, 2, 5, 38, 86},  // spot (37, 85)-(40, 88)
+               {&programs::Lumatick3Table, 0, 3, 6, 54}};  // the hours strip upright: (5, 53)-(8, 56)
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table->Name);
+    TempConfig config;
+    config.WriteStore(c.table->Name, "\"HighLightOn\"=\"clLime\"\n\"HighLightOff\"=\"clFuchsia\"\n");
+    RunningProgram run(*c.table, config);
+    run.StartAndRun(500);
+    const platform::Image& image = *run.Face().Windows()[0].Image;
+    run.Clock().SetLamp(c.column, c.row, true);
+    EXPECT_EQ(image.Picture().Pixel(c.x, c.y), 0x00FF00u);
+    run.Clock().SetLamp(c.column, c.row, false);
+    EXPECT_EQ(image.Picture().Pixel(c.x, c.y), 0xFF00FFu);
+  }
+}
+
+TEST(SetLamp, OutOfBoundsIsRefusedBeforeAnyEffect) {
   struct Case {
     const shell::ProgramTable* table;
     int column, row;
@@ -45,17 +72,17 @@ TEST(SwitchLights, OutOfBoundsIsRefusedBeforeAnyEffect) {
     run.StartAndRun(10);
     auto states = run.Clock().LampStates();
     run.system.ClearCalls();
-    EXPECT_THROW(run.Clock().SwitchLights(c.column, c.row), std::out_of_range);
+    EXPECT_THROW(run.Clock().SetLamp(c.column, c.row, true), std::out_of_range);
     EXPECT_EQ(run.Clock().LampStates(), states);
     EXPECT_TRUE(run.system.Calls().empty());
   }
   // Column 5 lies inside the BCD clock's matrix although no lamp shows it.
   TempConfig config;
   RunningProgram run(programs::LumatickTable, config);
-  EXPECT_NO_THROW(run.Clock().SwitchLights(5, 4));
+  EXPECT_NO_THROW(run.Clock().SetLamp(5, 4, true));
 }
 
-TEST(SwitchLights, AHiddenSecondsLampFlipsWithoutDrawingButStillKeepsTheWindowOnScreen) {
+TEST(SetLamp, AHiddenSecondsLampIsSetWithoutDrawingButStillKeepsTheWindowOnScreen) {
   for (const shell::ProgramTable* table : {&programs::LumatickTable, &programs::Lumatick2Table}) {
     SCOPED_TRACE(table->Name);
     TempConfig config;
@@ -67,7 +94,7 @@ TEST(SwitchLights, AHiddenSecondsLampFlipsWithoutDrawingButStillKeepsTheWindowOn
     run.Clock().ClockForm().SetTop(5000);
     run.system.ClearPaintedAreas();
     std::uint8_t state = run.Clock().LampStates()[static_cast<std::size_t>(column * table->Face.MatrixRows)];
-    run.Clock().SwitchLights(column, 0);
+    run.Clock().SetLamp(column, 0, state == 0);
     EXPECT_NE(run.Clock().LampStates()[static_cast<std::size_t>(column * table->Face.MatrixRows)], state);
     EXPECT_EQ(run.Clock().FaceImage().Picture(), before);
     EXPECT_TRUE(run.system.PaintedAreas(run.Clock().ClockForm()).empty());
@@ -75,18 +102,18 @@ TEST(SwitchLights, AHiddenSecondsLampFlipsWithoutDrawingButStillKeepsTheWindowOn
   }
 }
 
-TEST(SwitchLights, StripSecondsAreDrawnWhateverSecondsSays) {
+TEST(SetLamp, StripSecondsAreDrawnWhateverSecondsSays) {
   TempConfig config;
   config.WriteStore("Lumatick3", "\"Seconds\"=\"false\"\n");
   RunningProgram run(programs::Lumatick3Table, config);
   run.StartAndRun(10);
   platform::Form& seconds = *run.Face().Windows()[2].Form;
   run.system.ClearPaintedAreas();
-  run.Clock().SwitchLights(2, 3);
+  run.Clock().SetLamp(2, 3, true);
   EXPECT_EQ(run.system.PaintedAreas(seconds).size(), 1u);
 }
 
-TEST(SwitchLights, KeepsEveryWindowInsideTheMaximizedArea) {
+TEST(SetLamp, KeepsEveryWindowInsideTheMaximizedArea) {
   struct Case {
     const char* name;
     int left, top, height;
@@ -107,13 +134,13 @@ TEST(SwitchLights, KeepsEveryWindowInsideTheMaximizedArea) {
     form.SetClientHeight(c.height);
     form.SetLeft(c.left);
     form.SetTop(c.top);
-    run.Clock().SwitchLights(0, 0);
+    run.Clock().SetLamp(0, 0, true);
     EXPECT_EQ(form.Left(), c.expectLeft);
     EXPECT_EQ(form.Top(), c.expectTop);
   }
 }
 
-TEST(SwitchLights, StripClockPullsAllThreeStripsBack) {
+TEST(SetLamp, StripClockPullsAllThreeStripsBack) {
   TempConfig config;
   RunningProgram run(programs::Lumatick3Table, config);
   run.StartAndRun(10);
@@ -121,7 +148,7 @@ TEST(SwitchLights, StripClockPullsAllThreeStripsBack) {
   auto windows = run.Face().Windows();
   windows[1].Form->SetLeft(-30);
   windows[2].Form->SetTop(700);
-  run.Clock().SwitchLights(0, 0);
+  run.Clock().SetLamp(0, 0, true);
   EXPECT_EQ(windows[1].Form->Left(), 1);
   EXPECT_EQ(windows[2].Form->Top(), 600 - windows[2].Form->ClientHeight());
 }
