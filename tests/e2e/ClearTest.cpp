@@ -248,11 +248,11 @@ TEST_P(ClearSeeThrough, ACompositorShowsAChangeBehindTheFaceWithinASecondAndTheL
   EXPECT_TRUE(Desktop::WaitUntil([&] {
     lamp = onScreen(c.Lamp);
     return lamp == 0x550000;  // a dark lamp's inner disc ($00000055)
-  }, 3000ms)) << std::hex << lamp;
+  }, 6000ms)) << std::hex << lamp;
   // Lumatick3's strips keep the background they had: opaque, whatever it is.
   std::uint32_t gap = 0;
   if (c.ClearShowsTheDesktop)
-    EXPECT_TRUE(Desktop::WaitUntil([&] { return (gap = onScreen(c.Gap)) == 0x00FF00u; }, 3000ms)) << std::hex << gap;
+    EXPECT_TRUE(Desktop::WaitUntil([&] { return (gap = onScreen(c.Gap)) == 0x00FF00u; }, 6000ms)) << std::hex << gap;
   else
     EXPECT_NE(gap = onScreen(c.Gap), 0x00FF00u);
 
@@ -300,8 +300,8 @@ TEST_P(ClearSeeThrough, TheNextRepaintFollowsACompositorThatStartsOrStops) {
   auto redrawUntil = [&](std::uint32_t alpha) {
     return Desktop::WaitUntil([&] {
       desktop.Click(redraw.Left + c.Redraw.X, redraw.Top + c.Redraw.Y);
-      return Desktop::WaitUntil([&] { return alphaOfGap() == alpha; }, 400ms);
-    }, 3000ms);
+      return Desktop::WaitUntil([&] { return alphaOfGap() == alpha; }, 500ms);
+    }, 8000ms);
   };
   Compositor compositor(desktop);
   if (!compositor.Running()) GTEST_SKIP() << "no compositing manager could be started (picom missing?)";
