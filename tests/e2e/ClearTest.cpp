@@ -282,24 +282,20 @@ TEST_P(ClearSeeThrough, TheNextRepaintFollowsACompositorThatStartsOrStops) {
   Desktop desktop;
   if (CompositorRuns(desktop)) GTEST_SKIP() << "the window manager composites: it cannot be stopped here";
   ConfigHome config;
-  // "None": the clock goes below the options window, whose "Redraw" it may overlap.
   config.WriteStore(c.Program, Store(c.Program, "\"Back\"=\"2\"\n\"OnTop\"=\"1\"\n"));
   auto process = Process::Launch(c.Program, config, Fixed());
   std::optional<Window> clock = desktop.WaitForWindow(process->Pid(), "form1");
   ASSERT_TRUE(clock);
   ASSERT_TRUE(desktop.WaitManaged(*clock));
-  std::optional<Window> options = OpenOptions(desktop, process->Pid(), *clock, c.OptionsInstance);
-  ASSERT_TRUE(options);
-  ASSERT_TRUE(desktop.WaitManaged(*options));
-  Box redraw = desktop.Geometry(*options);
+  Box face = desktop.Geometry(*clock);
   auto alphaOfGap = [&] { return RawPixel(desktop, *clock, c.Gap) >> 24; };
   EXPECT_TRUE(Desktop::WaitUntil([&] { return alphaOfGap() == 0xFF; }, 2000ms)) << "a copy is opaque";
 
-  // "Redraw" until the face shows what is wanted: a click that a compositor's start-up takes
-  // away is clicked again.
+  // A left click on the face repaints it in "Clear" (as after a drag), until the face shows what
+  // is wanted: a click that comes while the clock is out of sight for a copy goes behind it.
   auto redrawUntil = [&](std::uint32_t alpha) {
     return Desktop::WaitUntil([&] {
-      desktop.Click(redraw.Left + c.Redraw.X, redraw.Top + c.Redraw.Y);
+      desktop.Click(face.Left + c.Lamp.X, face.Top + c.Lamp.Y);
       return Desktop::WaitUntil([&] { return alphaOfGap() == alpha; }, 500ms);
     }, 8000ms);
   };
