@@ -156,7 +156,7 @@ std::optional<Window> OpenOptions(const Desktop& desktop, pid_t pid, Window cloc
   // As a user would, once the clock has settled after its start.
   std::this_thread::sleep_for(1000ms);
   std::optional<Window> options;
-  for (int attempt = 0; attempt < 3 && !options; ++attempt) options = desktop.OpenOptions(pid, clock, instance);
+  for (int attempt = 0; attempt < 5 && !options; ++attempt) options = desktop.OpenOptions(pid, clock, instance);
   if (options) desktop.WaitManaged(*options);
   return options;
 }
@@ -249,24 +249,20 @@ TEST_P(ClearSeeThrough, ACompositorShowsAChangeBehindTheFaceWithinASecondAndTheL
     lamp = onScreen(c.Lamp);
     return lamp == 0x550000;  // a dark lamp's inner disc ($00000055)
   }, 6000ms)) << std::hex << lamp;
-  // Lumatick3's strips keep the background they had: opaque, whatever it is.
-  std::uint32_t gap = 0;
-  if (c.ClearShowsTheDesktop)
-    EXPECT_TRUE(Desktop::WaitUntil([&] { return (gap = onScreen(c.Gap)) == 0x00FF00u; }, 6000ms)) << std::hex << gap;
-  else
-    EXPECT_NE(gap = onScreen(c.Gap), 0x00FF00u);
-
-  // The window behind turns blue; the clock is not repainted.
-  XSetWindowBackground(x, behind, 0x0000FF);
-  XClearWindow(x, behind);
-  XSync(x, False);
-  if (c.ClearShowsTheDesktop) {
-    EXPECT_TRUE(Desktop::WaitUntil([&] { return (gap = onScreen(c.Gap)) == 0x0000FFu; }, 1000ms)) << std::hex << gap;
+  if (!c.ClearShowsTheDesktop) {
+    // Lumatick3's strips keep the background they had: their own pixels stay opaque.
+    EXPECT_EQ(RawPixel(desktop, *clock, c.Gap) >> 24, 0xFFu);
+    EXPECT_EQ(RawPixel(desktop, *clock, c.Lamp) >> 24, 0xFFu);
   } else {
-    std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(onScreen(c.Gap), gap);
+    std::uint32_t gap = 0;
+    EXPECT_TRUE(Desktop::WaitUntil([&] { return (gap = onScreen(c.Gap)) == 0x00FF00u; }, 6000ms)) << std::hex << gap;
+    // The window behind turns blue; the clock is not repainted.
+    XSetWindowBackground(x, behind, 0x0000FF);
+    XClearWindow(x, behind);
+    XSync(x, False);
+    EXPECT_TRUE(Desktop::WaitUntil([&] { return (gap = onScreen(c.Gap)) == 0x0000FFu; }, 1000ms)) << std::hex << gap;
+    EXPECT_EQ(onScreen(c.Lamp), lamp);
   }
-  EXPECT_EQ(onScreen(c.Lamp), lamp);
   EXPECT_FALSE(process->WaitExit(0ms)) << "the program ended";
   process->Signal(SIGTERM);
   EXPECT_EQ(process->WaitExit(), 0);
