@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "face/FaceGeometry.h"
-#include "platform/Picture.h"
+#include "picture/Picture.h"
 #include "programs/Tables.h"
 
 extern char** environ;

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/Picture.h"
+#include "picture/Picture.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "core/Settings.h"
 #include "core/SettingsTable.h"
 #include "face/LampPainter.h"
-#include "platform/Bitmap.h"
+#include "picture/Bitmap.h"
 #include "platform/Canvas.h"
 #include "platform/Region.h"
 #include "platform/SystemColors.h"

@@ -2,7 +2,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/PictureFormats.h"
+#include "picture/PictureFormats.h"
 #include "platform/WindowSystem.h"
 
 namespace dialogs {

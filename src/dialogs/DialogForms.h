@@ -1,6 +1,6 @@
 #pragma once
 #include "dialogs/OptionsLayout.h"
-#include "platform/Font.h"
+#include "text/Font.h"
 #include "platform/Form.h"
 #include "platform/WindowSystem.h"
 

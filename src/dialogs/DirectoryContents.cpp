@@ -7,7 +7,7 @@
 #include <cctype>
 
 #include "dialogs/PathText.h"
-#include "platform/PictureFormats.h"
+#include "picture/PictureFormats.h"
 
 namespace dialogs {
 

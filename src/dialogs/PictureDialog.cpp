@@ -11,7 +11,7 @@
 #include "dialogs/Drives.h"
 #include "dialogs/PathText.h"
 #include "platform/Environment.h"
-#include "platform/PictureFormats.h"
+#include "picture/PictureFormats.h"
 
 namespace dialogs {
 

@@ -3,7 +3,7 @@
 
 #include "core/Settings.h"
 #include "face/FaceLayout.h"
-#include "platform/Geometry.h"
+#include "picture/Geometry.h"
 
 namespace face {
 

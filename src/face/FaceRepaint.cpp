@@ -3,7 +3,7 @@
 
 #include "face/Face.h"
 #include "face/FaceGeometry.h"
-#include "platform/Picture.h"
+#include "picture/Picture.h"
 #include "platform/Region.h"
 #include "platform/SystemColors.h"
 

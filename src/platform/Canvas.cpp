@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "platform/EllipseSpans.h"
-#include "platform/FontRenderer.h"
+#include "text/FontRenderer.h"
 #include "platform/SystemColors.h"
 
 namespace platform {

@@ -2,9 +2,9 @@
 #include <string>
 
 #include "core/Color.h"
-#include "platform/Bitmap.h"
-#include "platform/Font.h"
-#include "platform/Geometry.h"
+#include "picture/Bitmap.h"
+#include "text/Font.h"
+#include "picture/Geometry.h"
 
 namespace platform {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <strings.h>
 
-#include "platform/FontRenderer.h"
+#include "text/FontRenderer.h"
 
 namespace platform {
 

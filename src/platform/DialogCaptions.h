@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Font.h"
-#include "platform/Geometry.h"
+#include "text/Font.h"
+#include "picture/Geometry.h"
 #include "platform/Widgets.h"
 
 namespace platform {

@@ -8,7 +8,7 @@
 #include "core/Color.h"
 #include "platform/SystemColors.h"
 #include "platform/Control.h"
-#include "platform/Geometry.h"
+#include "picture/Geometry.h"
 #include "platform/Image.h"
 #include "platform/Panel.h"
 #include "platform/Region.h"

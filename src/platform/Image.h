@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "platform/Bitmap.h"
+#include "picture/Bitmap.h"
 #include "platform/Canvas.h"
 #include "platform/Control.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/Bitmap.h"
-#include "platform/FontRenderer.h"
+#include "picture/Bitmap.h"
+#include "text/FontRenderer.h"
 #include "platform/Form.h"
 #include "platform/SystemColors.h"
 

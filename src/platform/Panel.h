@@ -3,9 +3,9 @@
 
 #include "core/Color.h"
 #include "platform/SystemColors.h"
-#include "platform/Bitmap.h"
+#include "picture/Bitmap.h"
 #include "platform/Control.h"
-#include "platform/Font.h"
+#include "text/Font.h"
 
 namespace platform {
 

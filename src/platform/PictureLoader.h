@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/Bitmap.h"
-#include "platform/Picture.h"
+#include "picture/Bitmap.h"
+#include "picture/Picture.h"
 #include "platform/WindowSystem.h"
 
 namespace platform {

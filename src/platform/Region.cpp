@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/Bitmap.h"
+#include "picture/Bitmap.h"
 #include "platform/EllipseSpans.h"
 
 namespace platform {

@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "platform/Geometry.h"
+#include "picture/Geometry.h"
 
 namespace platform {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/Color.h"
-#include "platform/Font.h"
-#include "platform/Geometry.h"
+#include "text/Font.h"
+#include "picture/Geometry.h"
 
 namespace platform {
 

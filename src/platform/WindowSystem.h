@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/Clock.h"
-#include "platform/Bitmap.h"
-#include "platform/Geometry.h"
+#include "picture/Bitmap.h"
+#include "picture/Geometry.h"
 #include "platform/Region.h"
 
 namespace platform {

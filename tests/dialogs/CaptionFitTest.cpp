@@ -6,7 +6,7 @@
 
 #include "dialogs/DialogFixture.h"
 #include "platform/DialogCaptions.h"
-#include "platform/FontRenderer.h"
+#include "text/FontRenderer.h"
 #include "programs/Tables.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "face/FaceGeometry.h"
-#include "platform/Picture.h"
+#include "picture/Picture.h"
 #include "shell/ProgramFixture.h"
 #include "support/BmpWriter.h"
 

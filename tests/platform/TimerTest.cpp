@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Bitmap.h"
+#include "picture/Bitmap.h"
 #include "platform/Timer.h"
 #include "platform/WindowSystem.h"
 

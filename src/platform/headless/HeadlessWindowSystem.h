@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Bitmap.h"
+#include "picture/Bitmap.h"
 #include "platform/Form.h"
 #include "platform/Timer.h"
 #include "platform/WindowSystem.h"

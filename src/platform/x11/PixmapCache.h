@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Bitmap.h"
+#include "picture/Bitmap.h"
 #include "platform/x11/ScreenCopy.h"
 
 #include <X11/Xlib.h>

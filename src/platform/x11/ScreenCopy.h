@@ -1,8 +1,8 @@
 #pragma once
 #include <optional>
 
-#include "platform/Bitmap.h"
-#include "platform/Geometry.h"
+#include "picture/Bitmap.h"
+#include "picture/Geometry.h"
 
 #include <X11/Xlib.h>
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/MessageText.h"
+#include "text/MessageText.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>

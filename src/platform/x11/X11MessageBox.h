@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/Geometry.h"
+#include "picture/Geometry.h"
 
 namespace platform::x11 {
 

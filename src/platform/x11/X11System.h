@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/Clock.h"
-#include "platform/Bitmap.h"
+#include "picture/Bitmap.h"
 #include "platform/Form.h"
 #include "platform/Timer.h"
 #include "platform/WindowSystem.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/FontRenderer.h"
+#include "text/FontRenderer.h"
 #include "platform/SystemColors.h"
 
 #include <FL/Fl.H>

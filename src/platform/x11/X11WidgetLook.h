@@ -6,7 +6,7 @@
 
 #include "core/Color.h"
 #include "platform/DialogCaptions.h"
-#include "platform/Font.h"
+#include "text/Font.h"
 
 #include <FL/Enumerations.H>
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Picture.h"
+#include "picture/Picture.h"
 #include "support/BmpWriter.h"
 #include "support/PngWriter.h"
 

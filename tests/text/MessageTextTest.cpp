@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/MessageText.h"
+#include "text/MessageText.h"
 
 namespace platform {
 namespace {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/PictureDecoders.h"
+#include "picture/PictureDecoders.h"
 
 namespace platform::decoding {
 

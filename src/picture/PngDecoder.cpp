@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/PictureDecoders.h"
+#include "picture/PictureDecoders.h"
 
 namespace platform::decoding {
 

@@ -1,4 +1,4 @@
-#include "platform/MessageText.h"
+#include "text/MessageText.h"
 
 #include <algorithm>
 

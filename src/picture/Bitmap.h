@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Geometry.h"
+#include "picture/Geometry.h"
 
 namespace platform {
 

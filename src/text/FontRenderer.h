@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Bitmap.h"
-#include "platform/Font.h"
-#include "platform/Geometry.h"
+#include "picture/Bitmap.h"
+#include "text/Font.h"
+#include "picture/Geometry.h"
 
 namespace platform {
 

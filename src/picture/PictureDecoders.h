@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/Bitmap.h"
-#include "platform/Picture.h"
+#include "picture/Bitmap.h"
+#include "picture/Picture.h"
 
 namespace platform::decoding {
 

@@ -2,7 +2,7 @@
 #include <atomic>
 #include <string>
 
-#include "platform/Bitmap.h"
+#include "picture/Bitmap.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/Picture.h"
+#include "picture/Picture.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/PictureDecoders.h"
-#include "platform/PictureFormats.h"
+#include "picture/PictureDecoders.h"
+#include "picture/PictureFormats.h"
 
 namespace platform {
 

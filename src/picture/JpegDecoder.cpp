@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/PictureDecoders.h"
+#include "picture/PictureDecoders.h"
 
 namespace platform::decoding {
 

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/PictureFormats.h"
+#include "picture/PictureFormats.h"
 
 namespace {
 

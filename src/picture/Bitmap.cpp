@@ -1,4 +1,4 @@
-#include "platform/Bitmap.h"
+#include "picture/Bitmap.h"
 
 #include <algorithm>
 

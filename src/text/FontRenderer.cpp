@@ -1,4 +1,4 @@
-#include "platform/FontRenderer.h"
+#include "text/FontRenderer.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
