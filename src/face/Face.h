@@ -80,6 +80,11 @@ class Face {
   bool screenCopyRefusalShown_ = false;
   platform::PictureLoader pictures_;
   bool askingForPicture_ = false;  // a picture delivered meanwhile belongs to the running repaint
+  // The clock window's loaded picture, kept only as large as the face was, and its own size.
+  struct CutPicture {
+    platform::Image* Image = nullptr;
+    platform::PictureArea Whole;
+  } cutPicture_;
   PictureArrival pictureArrived_;
 };
 

@@ -28,6 +28,15 @@ void Face::ApplyFaceSize(platform::Form& window) {
 }
 
 void Face::FillBackground(const FaceWindow& window) {
+  // A picture cut to a smaller face than the settings now give is as large again as the file's
+  // own, up to the face: the colour covers what the whole picture would.
+  if (window.Image == cutPicture_.Image) {
+    const Size face = FaceSize(layout_, settings_);
+    platform::Bitmap& picture = window.Image->Picture();
+    const int width = std::max(picture.Width(), std::min(face.Width, cutPicture_.Whole.Width));
+    const int height = std::max(picture.Height(), std::min(face.Height, cutPicture_.Whole.Height));
+    if (width != picture.Width() || height != picture.Height()) picture.Resize(width, height);
+  }
   platform::Canvas& canvas = window.Image->Canvas();
   canvas.BrushColor = settings_.Backgrnd;
   canvas.Brush = platform::BrushStyle::Solid;
@@ -44,17 +53,22 @@ void Face::PaintBackground(const std::vector<FaceWindow>& windows) {
 }
 
 void Face::LoadPicture(const std::vector<FaceWindow>& windows) {
-  const Size largest = LargestFaceSize(layout_, settings_.Vertical);
+  // Only the part the face shows at its size for the settings is kept; a face that grows asks
+  // again.
+  const Size face = FaceSize(layout_, settings_);
   askingForPicture_ = true;
   struct AskingEnds {
     bool& asking;
     ~AskingEnds() { asking = false; }
   } askingEnds{askingForPicture_};
-  pictures_.Load(settings_.Picture, {largest.Width, largest.Height}, [this, windows](const platform::PictureLoader::Result& result) {
+  pictures_.Load(settings_.Picture, {face.Width, face.Height}, [this, windows](const platform::PictureLoader::Result& result) {
     auto put = [&] {
       for (const FaceWindow& window : windows) {
         switch (result.Status) {
-          case platform::PictureLoad::Ok: window.Image->SetPicture(*result.Picture); break;
+          case platform::PictureLoad::Ok:
+            window.Image->SetPicture(*result.Picture);
+            if (window.Image == ClockWindow().Image) cutPicture_ = {window.Image, result.Whole};
+            break;
           case platform::PictureLoad::InvalidGraphic: system_.ShowMessage(platform::InvalidGraphicMessage); break;
           case platform::PictureLoad::CannotOpen: system_.ShowMessage(platform::CannotOpenMessage); break;
         }

@@ -260,34 +260,6 @@ bool DecodeUncompressed(int fd, std::int64_t fileSize, const Header& header, con
   return true;
 }
 
-// Reads the run-length data from the pixel offset on, in chunks.
-class ByteStream {
- public:
-  ByteStream(int fd, std::int64_t from, std::int64_t end, const StopFlag* stop)
-      : fd_(fd), next_(from), end_(end), stop_(stop), chunk_(64 * 1024) {}
-  bool Next(std::uint8_t& byte) {
-    if (at_ == filled_) {
-      const std::int64_t left = end_ - next_;
-      if (left <= 0 || Stopped(stop_)) return false;
-      filled_ = ReadAt(fd_, next_, chunk_.data(), static_cast<std::size_t>(std::min<std::int64_t>(left, chunk_.size())));
-      if (filled_ == 0) return false;
-      next_ += static_cast<std::int64_t>(filled_);
-      at_ = 0;
-    }
-    byte = chunk_[at_++];
-    return true;
-  }
-
- private:
-  int fd_;
-  std::int64_t next_;
-  std::int64_t end_;
-  const StopFlag* stop_;
-  std::vector<std::uint8_t> chunk_;
-  std::size_t filled_ = 0;
-  std::size_t at_ = 0;
-};
-
 // Run-length coded rows, bottom row first. Pixels that a delta or an early end of line or of
 // the picture skip keep colour 0 of the palette. A file that ends before its end code and before
 // its last row is cut short and refused.
@@ -305,7 +277,12 @@ bool DecodeRunLength(int fd, std::int64_t fileSize, const Header& header, const 
     std::uint8_t count = 0, value = 0;
     if (!bytes.Next(count) || !bytes.Next(value)) return false;
     if (count > 0) {
-      for (int i = 0; i < count; ++i) put(nibbles ? (i % 2 == 0 ? value >> 4 : value & 0x0F) : value);
+      // Only the pixels that land in the kept part are walked: a run past the row is one step.
+      const std::int64_t row = header.Height - 1 - fileRow;
+      const std::int64_t shown = row < kept.Height() ? std::clamp<std::int64_t>(kept.Width() - x, 0, count) : 0;
+      for (int i = 0; i < shown; ++i)
+        kept.PutIndex(static_cast<int>(x + i), static_cast<int>(row), nibbles ? (i % 2 == 0 ? value >> 4 : value & 0x0F) : value);
+      x += count;
       continue;
     }
     switch (value) {
@@ -341,7 +318,7 @@ bool DecodeRunLength(int fd, std::int64_t fileSize, const Header& header, const 
 
 }  // namespace
 
-bool DecodeBmp(int fd, std::int64_t fileSize, PictureArea keep, const StopFlag* stop, Bitmap& out) {
+bool DecodeBmp(int fd, std::int64_t fileSize, PictureArea keep, const StopFlag* stop, Bitmap& out, PictureArea& whole) {
   std::vector<std::uint8_t> head(HeadBytes);
   const std::size_t length = ReadAt(fd, 0, head.data(), head.size());
   std::optional<Header> header = ReadHeader(head.data(), length, fileSize);
@@ -357,6 +334,7 @@ bool DecodeBmp(int fd, std::int64_t fileSize, PictureArea keep, const StopFlag* 
                                  : DecodeUncompressed(fd, fileSize, *header, stop, kept);
   if (!decoded) return false;
   out = kept.Finish();
+  whole = {header->Width, header->Height};
   return true;
 }
 

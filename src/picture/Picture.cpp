@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "picture/PictureDecoders.h"
 #include "picture/PictureFormats.h"
@@ -45,9 +46,39 @@ std::size_t ReadAt(int fd, std::int64_t offset, std::uint8_t* buffer, std::size_
   return got;
 }
 
+ByteStream::ByteStream(int fd, std::int64_t from, std::int64_t end, const StopFlag* stop)
+    : fd_(fd), next_(from), end_(end), stop_(stop), chunk_(64 * 1024) {}
+
+bool ByteStream::Fill() {
+  const std::int64_t left = end_ - next_;
+  if (left <= 0 || Stopped(stop_)) return false;
+  filled_ = ReadAt(fd_, next_, chunk_.data(), static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(chunk_.size()))));
+  next_ += static_cast<std::int64_t>(filled_);
+  at_ = 0;
+  return filled_ != 0;
+}
+
+bool ByteStream::Next(std::uint8_t& byte) {
+  if (at_ == filled_ && !Fill()) return false;
+  byte = chunk_[at_++];
+  return true;
+}
+
+bool ByteStream::SkipTo(std::uint8_t value) {
+  for (;;) {
+    if (at_ == filled_ && !Fill()) return false;
+    const void* found = std::memchr(chunk_.data() + at_, value, filled_ - at_);
+    if (found != nullptr) {
+      at_ = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - chunk_.data());
+      return true;
+    }
+    at_ = filled_;
+  }
+}
+
 }  // namespace decoding
 
-PictureLoad LoadPicture(const std::string& path, Bitmap& out, PictureArea keep, const StopFlag* stop) {
+PictureLoad LoadPicture(const std::string& path, Bitmap& out, PictureArea keep, const StopFlag* stop, PictureArea* whole) {
   const PictureFormatRow* format = PictureFormatOf(path);
   if (format == nullptr) return PictureLoad::InvalidGraphic;
 
@@ -61,11 +92,13 @@ PictureLoad LoadPicture(const std::string& path, Bitmap& out, PictureArea keep, 
   keep.Width = std::clamp(keep.Width, 1, Bitmap::MaxSide);
   keep.Height = std::clamp(keep.Height, 1, Bitmap::MaxSide);
   bool decoded = false;
+  PictureArea own;
   switch (format->Format) {
-    case PictureFormat::Bmp: decoded = decoding::DecodeBmp(file.Get(), status.st_size, keep, stop, out); break;
-    case PictureFormat::Png: decoded = decoding::DecodePng(file.Get(), status.st_size, keep, stop, out); break;
-    case PictureFormat::Jpeg: decoded = decoding::DecodeJpeg(file.Get(), status.st_size, keep, stop, out); break;
+    case PictureFormat::Bmp: decoded = decoding::DecodeBmp(file.Get(), status.st_size, keep, stop, out, own); break;
+    case PictureFormat::Png: decoded = decoding::DecodePng(file.Get(), status.st_size, keep, stop, out, own); break;
+    case PictureFormat::Jpeg: decoded = decoding::DecodeJpeg(file.Get(), status.st_size, keep, stop, out, own); break;
   }
+  if (decoded && whole != nullptr) *whole = own;
   return decoded ? PictureLoad::Ok : PictureLoad::InvalidGraphic;
 }
 

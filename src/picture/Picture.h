@@ -21,8 +21,10 @@ using StopFlag = std::atomic<bool>;
 // Loads a picture file with the decoder chosen by the file-name extension (PictureFormats),
 // never by sniffing. Images over 8192 x 8192 are refused from their header before decoding; of
 // larger pictures than keep only the top-left part is decoded into memory. A picture is decoded
-// right or refused as InvalidGraphic. On failure out is left as it was.
-PictureLoad LoadPicture(const std::string& path, Bitmap& out, PictureArea keep = {}, const StopFlag* stop = nullptr);
+// right or refused as InvalidGraphic. On failure out is left as it was; on success whole (when
+// given) is the picture's own size.
+PictureLoad LoadPicture(const std::string& path, Bitmap& out, PictureArea keep = {}, const StopFlag* stop = nullptr,
+                        PictureArea* whole = nullptr);
 
 inline constexpr const char* InvalidGraphicMessage = "Invalid graphic name.";
 inline constexpr const char* CannotOpenMessage = "Could not open the graphic file requested.";

@@ -126,7 +126,7 @@ bool Feed(int fd, std::int64_t fileSize, png_structp png, png_infop info, PngSta
 
 }  // namespace
 
-bool DecodePng(int fd, std::int64_t fileSize, PictureArea keep, const StopFlag* stop, Bitmap& out) {
+bool DecodePng(int fd, std::int64_t fileSize, PictureArea keep, const StopFlag* stop, Bitmap& out, PictureArea& whole) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
@@ -155,6 +155,7 @@ bool DecodePng(int fd, std::int64_t fileSize, PictureArea keep, const StopFlag* 
     }
   }
   out = std::move(picture);
+  whole = {state.Width, state.Height};
   return state.Finished;
 }
 

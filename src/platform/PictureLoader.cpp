@@ -1,7 +1,11 @@
 #include "platform/PictureLoader.h"
 
 #include <sys/stat.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -54,8 +58,8 @@ void PictureLoader::Load(const std::string& path, PictureArea keep, Done done) {
     return;
   }
   Stop();
-  if (last_ && last_->Path == path && last_->Keep == keep && last_->Before && last_->Before == Stamp::Of(path)) {
-    const std::shared_ptr<Job> last = last_;
+  if (const std::shared_ptr<Job> last = FromLast(path, keep)) {
+    last_ = last;
     done(last->Outcome);
     return;
   }
@@ -72,17 +76,41 @@ void PictureLoader::Load(const std::string& path, PictureArea keep, Done done) {
           // Taken before the file is read: a file replaced during the decode is read again next time.
           job->Before = Stamp::Of(job->Path);
           Bitmap picture;
-          job->Outcome.Status = LoadPicture(job->Path, picture, job->Keep, &job->Stopped);
+          job->Outcome.Status = LoadPicture(job->Path, picture, job->Keep, &job->Stopped, &job->Outcome.Whole);
           if (job->Outcome.Status == PictureLoad::Ok)
             job->Outcome.Picture = std::make_shared<const Bitmap>(std::move(picture));
         } catch (...) {
           job->Failure = std::current_exception();
         }
+#if defined(__GLIBC__)
+        // What the decoder freed goes back to the system, not kept in the worker's arena.
+        malloc_trim(0);
+#endif
       },
       // Runs on the loop: a superseded job's loader may be gone, and is never touched.
       [this, job] {
         if (!job->Stopped) Delivered(job);
       });
+}
+
+std::shared_ptr<PictureLoader::Job> PictureLoader::FromLast(const std::string& path, PictureArea keep) const {
+  if (!last_ || last_->Path != path || !last_->Before || last_->Before != Stamp::Of(path)) return nullptr;
+  const Bitmap& picture = *last_->Outcome.Picture;
+  // A side is all there when it was kept to at least the side asked for, or whole.
+  auto holds = [](int kept, int asked, int whole) { return kept >= asked || kept == whole; };
+  if (!holds(picture.Width(), keep.Width, last_->Outcome.Whole.Width) ||
+      !holds(picture.Height(), keep.Height, last_->Outcome.Whole.Height))
+    return nullptr;
+  if (last_->Keep == keep) return last_;
+  auto cut = std::make_shared<Job>();
+  cut->Path = path;
+  cut->Keep = keep;
+  cut->Before = last_->Before;
+  cut->Outcome = last_->Outcome;
+  Bitmap part = picture;
+  part.Resize(std::min(picture.Width(), keep.Width), std::min(picture.Height(), keep.Height));
+  cut->Outcome.Picture = std::make_shared<const Bitmap>(std::move(part));
+  return cut;
 }
 
 void PictureLoader::Delivered(const std::shared_ptr<Job>& job) {

@@ -13,12 +13,14 @@ namespace platform {
 // while a large file is read. One decode is in flight at a time: a newer request supersedes it
 // (its result is never delivered and it stops early), the same request again takes it over.
 // The last picture decoded is kept (only its kept part), so that a file that has not changed
-// is not decoded again for the next window or the next repaint.
+// is not decoded again for the next window or the next repaint, nor for a smaller part of it;
+// a larger part is decoded again.
 class PictureLoader {
  public:
   struct Result {
     PictureLoad Status = PictureLoad::InvalidGraphic;
     std::shared_ptr<const Bitmap> Picture;  // when Ok
+    PictureArea Whole;                      // when Ok: the picture's own size
   };
   using Done = std::function<void(const Result&)>;
 
@@ -40,6 +42,8 @@ class PictureLoader {
   struct Stamp;
   struct Job;
   void Delivered(const std::shared_ptr<Job>& job);
+  // The last decode cut to keep, when it holds all of that part of the unchanged file.
+  std::shared_ptr<Job> FromLast(const std::string& path, PictureArea keep) const;
 
   WindowSystem& system_;
   std::shared_ptr<Job> current_;  // in flight

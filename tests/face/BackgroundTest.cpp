@@ -219,3 +219,40 @@ TEST(Background, TheNextRepaintFollowsACompositorThatStartsOrStops) {
 }
 
 }  // namespace
+
+// A picture larger than the face is kept only as large as the face; under the colour background
+// a larger face then shows the colour as far as the whole picture would have reached.
+struct CutPictureCase {
+  const shell::ProgramTable* Program;
+  int PictureWidth, PictureHeight;
+};
+
+class CutPicture : public testing::TestWithParam<CutPictureCase> {};
+
+TEST_P(CutPicture, IsKeptToTheFaceAndCoversALargerFaceUnderTheColourAsTheWholeOneWould) {
+  const CutPictureCase& c = GetParam();
+  TempConfig config;
+  const std::string path = Picture(config, c.PictureWidth, c.PictureHeight);
+  config.WriteStore(c.Program->Name, "\"Back\"=\"1\"\n\"Picture\"=\"" + path + "\"\n");
+  RunningProgram run(*c.Program, config);
+  run.StartAndRun(500);
+  const platform::Form& form = run.Clock().ClockForm();
+  const platform::Bitmap* picture = &run.Clock().FaceImage().Picture();
+  EXPECT_EQ(picture->Width(), std::min(c.PictureWidth, form.ClientWidth()));
+  EXPECT_EQ(picture->Height(), std::min(c.PictureHeight, form.ClientHeight()));
+
+  run.Clock().SetBackgroundMode(core::BackgroundMode::Colour);
+  run.Clock().SetLampSize(32);
+  run.Clock().RepaintForm();
+  run.system.Flush();
+  picture = &run.Clock().FaceImage().Picture();
+  EXPECT_EQ(picture->Width(), std::min(c.PictureWidth, form.ClientWidth()));
+  EXPECT_EQ(picture->Height(), std::min(c.PictureHeight, form.ClientHeight()));
+  EXPECT_EQ(picture->Pixel(picture->Width() - 1, picture->Height() - 1), 0x000000u);  // the colour, not the picture
+}
+
+INSTANTIATE_TEST_SUITE_P(OneWindowClocks, CutPicture,
+                         testing::Values(CutPictureCase{&programs::LumatickTable, 400, 300},
+                                         CutPictureCase{&programs::Lumatick2Table, 400, 300},
+                                         CutPictureCase{&programs::LumatickTable, 200, 150},
+                                         CutPictureCase{&programs::Lumatick2Table, 150, 200}));

@@ -558,3 +558,41 @@ TEST(LoadPicture, AStoppedDecodeFailsAndLeavesTheTargetAlone) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+// An RLE8 bitmap of width x 2 with a four-colour palette and the given coded rows.
+std::vector<std::uint8_t> Rle8(int width, const std::vector<std::uint8_t>& data) {
+  std::vector<std::uint8_t> bmp{'B', 'M'};
+  auto put32 = [&](std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bmp.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+  };
+  for (std::uint32_t value : {0u, 0u, 54u + 16u, 40u, static_cast<std::uint32_t>(width), 2u}) put32(value);
+  for (int byte : {1, 0, 8, 0}) bmp.push_back(static_cast<std::uint8_t>(byte));
+  for (std::uint32_t value : {1u, static_cast<std::uint32_t>(data.size()), 2835u, 2835u, 4u, 0u}) put32(value);
+  for (std::uint32_t colour : {0x000000u, 0x112233u, 0x445566u, 0x778899u}) put32(colour);
+  bmp.insert(bmp.end(), data.begin(), data.end());
+  return bmp;
+}
+
+// Runs that reach past the end of their row draw only the row's pixels (the rest go nowhere).
+TEST(LoadPicture, RunLengthRunsPastTheRowDrawOnlyTheRow) {
+  TempDir dir;
+  // Bottom row: 255 pixels of colour 1 on a row of 4, then the row's end. Top row: 2 of colour
+  // 2, 200 of colour 3, the end of the picture.
+  Write(dir.File("runs.bmp"), Rle8(4, {255, 1, 0, 0, 2, 2, 200, 3, 0, 1}));
+  for (PictureArea keep : {PictureArea{}, PictureArea{3, 2}}) {
+    Bitmap out;
+    ASSERT_EQ(LoadPicture(dir.File("runs.bmp"), out, keep), PictureLoad::Ok);
+    ASSERT_EQ(out.Width(), std::min(4, keep.Width));
+    const std::uint32_t top[] = {0x445566, 0x445566, 0x778899, 0x778899};
+    for (int x = 0; x < out.Width(); ++x) {
+      EXPECT_EQ(out.Pixel(x, 0), top[x]) << x;
+      EXPECT_EQ(out.Pixel(x, 1), 0x112233u) << x;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace platform

@@ -48,7 +48,9 @@ TEST(PictureLoader, AStoppedOrDestroyedLoaderDeliversNothing) {
   EXPECT_TRUE(system.Errors().empty());
 }
 
-TEST(PictureLoader, AFailureIsDecodedAgainAndAnotherKeptSizeIsANewDecode) {
+// A failure is tried again; a smaller part of the last picture is cut from it, a larger one is a
+// new decode.
+TEST(PictureLoader, AFailureIsDecodedAgainAndALargerKeptSizeIsANewDecode) {
   Folder folder;
   headless::HeadlessWindowSystem system;
   PictureLoader loader(system);
@@ -58,12 +60,27 @@ TEST(PictureLoader, AFailureIsDecodedAgainAndAnotherKeptSizeIsANewDecode) {
   loader.Load(missing, {}, record);
   loader.Load(missing, {}, record);
   const std::string good = folder.Picture("good.bmp", 0x0000FF);
-  loader.Load(good, {}, record);
-  loader.Load(good, {4, 4}, record);
-  loader.Load(good, {4, 4}, record);
+  std::vector<int> widths;
+  auto measure = [&](const PictureLoader::Result& result) {
+    record(result);
+    widths.push_back(result.Picture->Width());
+    EXPECT_EQ(result.Whole, (PictureArea{8, 8}));
+  };
+  loader.Load(good, {}, measure);
+  loader.Load(good, {4, 4}, measure);
+  loader.Load(good, {4, 4}, measure);
+  EXPECT_EQ(system.OffLoopRuns(), 3);
+  loader.Load(good, {6, 4}, measure);
   EXPECT_EQ(system.OffLoopRuns(), 4);
-  EXPECT_EQ(results, (std::vector<PictureLoad>{PictureLoad::CannotOpen, PictureLoad::CannotOpen, PictureLoad::Ok,
-                                               PictureLoad::Ok, PictureLoad::Ok}));
+  // The whole picture is smaller than the part asked for: all of it is there.
+  loader.Load(good, {6, 9}, measure);
+  EXPECT_EQ(system.OffLoopRuns(), 5);
+  loader.Load(good, {6, 20}, measure);
+  EXPECT_EQ(system.OffLoopRuns(), 5);
+  EXPECT_EQ(widths, (std::vector<int>{8, 4, 4, 6, 6, 6}));
+  std::vector<PictureLoad> expected(2, PictureLoad::CannotOpen);
+  expected.resize(8, PictureLoad::Ok);
+  EXPECT_EQ(results, expected);
 }
 
 }  // namespace

@@ -59,19 +59,33 @@ TEST_F(StripPictures, OneRepaintDecodesThePictureOnceForTheThreeStrips) {
   run->Clock().RepaintForm();
   EXPECT_EQ(run->system.OffLoopRuns(), before + 1);
   EXPECT_EQ(StripCorners(*run), All(Olive));
-  // Only the part a strip can show is kept.
-  for (const face::FaceWindow& window : run->Face().Windows()) {
-    EXPECT_EQ(window.Image->Picture().Width(), largest.Width);
-    EXPECT_EQ(window.Image->Picture().Height(), largest.Height);
-  }
+  // Only the part a strip shows at its present size is kept: 1.2 x 6.2 lamps of 16 pixels.
+  auto expectKeptToTheStrips = [&](int width, int height) {
+    for (const face::FaceWindow& window : run->Face().Windows()) {
+      EXPECT_EQ(window.Form->ClientWidth(), width);
+      EXPECT_EQ(window.Image->Picture().Width(), width);
+      EXPECT_EQ(window.Image->Picture().Height(), height);
+    }
+  };
+  expectKeptToTheStrips(19, 99);
+  // Larger lamps: the larger part is decoded again; smaller ones are cut from the last decode.
+  run->Clock().SetLampSize(32);
+  run->Clock().RepaintForm();
+  EXPECT_EQ(run->system.OffLoopRuns(), before + 2);
+  expectKeptToTheStrips(38, 198);
+  run->Clock().SetLampSize(16);
+  run->Clock().RepaintForm();
+  EXPECT_EQ(run->system.OffLoopRuns(), before + 2);
+  expectKeptToTheStrips(19, 99);
+  EXPECT_EQ(StripCorners(*run), All(Olive));
 
   // The unchanged file is not decoded again; a changed one is.
   run->Clock().RepaintForm();
-  EXPECT_EQ(run->system.OffLoopRuns(), before + 1);
+  EXPECT_EQ(run->system.OffLoopRuns(), before + 2);
   std::filesystem::remove(olive);
   WritePicture(config, "olive.bmp", Purple, 200);
   run->Clock().RepaintForm();
-  EXPECT_EQ(run->system.OffLoopRuns(), before + 2);
+  EXPECT_EQ(run->system.OffLoopRuns(), before + 3);
   EXPECT_EQ(StripCorners(*run), All(Purple));
   EXPECT_TRUE(run->system.Messages().empty());
 }
@@ -137,8 +151,8 @@ TEST_F(StripPictures, ANewerRepaintSupersedesADecodeStillUnderWay) {
 
 TEST_F(StripPictures, TurningVerticalWhileThePictureDecodesDecodesItAgainForTheOtherShape) {
   Start(WritePicture(config, "teal.bmp", Teal));
-  // Wider and taller than any strip at the largest lamp size (255): upright 306 x 1581, lying
-  // 1581 x 306, Round(1.2 x S) by Round(6.2 x S).
+  // Wider and taller than a strip of lamp size 16 either way: upright 19 x 99, lying 99 x 19,
+  // Round(1.2 x S) by Round(6.2 x S).
   const std::string olive = WritePicture(config, "olive.bmp", Olive, 1600, 400);
   run->system.HoldOffLoopWork(true);
   run->Clock().SetPicture(olive);
@@ -149,8 +163,8 @@ TEST_F(StripPictures, TurningVerticalWhileThePictureDecodesDecodesItAgainForTheO
   EXPECT_EQ(run->system.OffLoopRuns(), before + 1);
   run->system.FinishOffLoopWork();
   for (const face::FaceWindow& window : run->Face().Windows()) {
-    EXPECT_EQ(window.Image->Picture().Width(), 1581);
-    EXPECT_EQ(window.Image->Picture().Height(), 306);
+    EXPECT_EQ(window.Image->Picture().Width(), 99);
+    EXPECT_EQ(window.Image->Picture().Height(), 19);
     EXPECT_EQ(window.Image->Picture().Pixel(0, 0), Olive);
   }
 }
