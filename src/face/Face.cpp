@@ -27,17 +27,14 @@ void Face::PaintLamp(int column, int row, bool lit) {
 }
 
 void Face::KeepOnScreen() {
-  platform::Rect area = system_.MaximizedArea();
-  int maxHeight = area.Height(), maxWidth = area.Width();
+  // Read anew on every call: the backend keeps them current from its events.
+  const std::vector<platform::Monitor> monitors = system_.Monitors();
   for (const FaceWindow& window : windows_) {
     platform::Form& form = *window.Form;
-    if (maxHeight - form.ClientHeight() < form.Top()) form.SetTop(maxHeight - form.ClientHeight());
-    if (maxWidth - form.ClientWidth() < form.Left()) form.SetLeft(maxWidth - form.ClientWidth());
-  }
-  for (const FaceWindow& window : windows_) {
-    platform::Form& form = *window.Form;
-    if (form.Top() < 1) form.SetTop(1);
-    if (form.Left() < 1) form.SetLeft(1);
+    platform::Rect bounds{form.Left(), form.Top(), form.Left() + form.ClientWidth(), form.Top() + form.ClientHeight()};
+    platform::Point kept = platform::KeptOnMonitors(bounds, monitors);
+    if (kept.Y != form.Top()) form.SetTop(kept.Y);
+    if (kept.X != form.Left()) form.SetLeft(kept.X);
   }
 }
 

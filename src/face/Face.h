@@ -37,7 +37,8 @@ class Face {
   void PaintColons(core::Color color);
   // The "PM" text under the PM lamp.
   void PaintPmLabel();
-  // Moves windows that reach past the work area back onto it.
+  // Moves each window that is not wholly seen onto the work area of the monitor that holds
+  // most of it, or of the nearest monitor when none does.
   void KeepOnScreen();
 
   // The desktop behind the clock window's face (below a strip of stripHeight) copied into it.
@@ -57,6 +58,9 @@ class Face {
   void SetPictureArrived(PictureArrival arrived) { pictureArrived_ = std::move(arrived); }
   // Fills a window's face image with the background colour at its present size.
   void FillBackground(const FaceWindow& window);
+  // The start picture of a one-window face grows to cover the face that the settings give (its
+  // pixels kept, the new part black); a picture from a file keeps its own size.
+  void CoverFace(const FaceWindow& window);
   // Strip pictures take their window's size, in the background colour.
   void ResizeToWindow(const FaceWindow& window);
   // Sets the client size for the settings (the size step of shutdown, the repaint's size).
@@ -78,6 +82,7 @@ class Face {
   platform::WindowSystem& system_;
   std::vector<FaceWindow> windows_;
   bool screenCopyRefusalShown_ = false;
+  bool pictureLoaded_ = false;  // a file's picture has replaced the start picture
   platform::PictureLoader pictures_;
   bool askingForPicture_ = false;  // a picture delivered meanwhile belongs to the running repaint
   // The clock window's loaded picture, kept only as large as the face was, and its own size.

@@ -67,6 +67,7 @@ void Face::LoadPicture(const std::vector<FaceWindow>& windows) {
         switch (result.Status) {
           case platform::PictureLoad::Ok:
             window.Image->SetPicture(*result.Picture);
+            pictureLoaded_ = true;
             if (window.Image == ClockWindow().Image) cutPicture_ = {window.Image, result.Whole};
             break;
           case platform::PictureLoad::InvalidGraphic: system_.ShowMessage(platform::InvalidGraphicMessage); break;
@@ -80,6 +81,17 @@ void Face::LoadPicture(const std::vector<FaceWindow>& windows) {
     else
       pictureArrived_(put);
   });
+}
+
+void Face::CoverFace(const FaceWindow& window) {
+  // A picture from a file keeps its own size; the start picture grows with the lamps.
+  if (pictureLoaded_) return;
+  const Size face = FaceSize(layout_, settings_);
+  platform::Bitmap& picture = window.Image->Picture();
+  // Bounded by the largest lamp size: about 2200 x 1450 at 255.
+  const int width = std::max(picture.Width(), face.Width);
+  const int height = std::max(picture.Height(), face.Height);
+  if (width != picture.Width() || height != picture.Height()) picture.Resize(width, height, 0);
 }
 
 void Face::ResizeToWindow(const FaceWindow& window) {

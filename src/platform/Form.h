@@ -25,6 +25,9 @@ struct FormSpec {
   bool ToolWindow = false;
   bool Resizable = false;
   bool SkipTaskbar = true;  // every window but the clock window skips the taskbar
+  // On every workspace and out of the pager, as a desktop widget; other windows open on the
+  // workspace the user is on.
+  bool OnEveryWorkspace = false;
   int Left = 0;
   int Top = 0;
   int ClientWidth = 100;

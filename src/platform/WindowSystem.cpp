@@ -18,6 +18,11 @@ void WindowSystem::Guarded(const std::function<void()>& handler) {
   }
 }
 
+std::vector<Monitor> WindowSystem::Monitors() {
+  Rect area = MaximizedArea();
+  return {Monitor{area, area}};
+}
+
 void WindowSystem::WatchChild(int pid, std::function<void(int status)> onExit) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {

@@ -4,10 +4,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/Clock.h"
 #include "picture/Bitmap.h"
 #include "picture/Geometry.h"
+#include "platform/Monitors.h"
 #include "platform/Region.h"
 
 namespace platform {
@@ -72,6 +74,9 @@ class WindowSystem {
 
   // The area of a maximized top-level window: the work area, else the screen.
   virtual Rect MaximizedArea() = 0;
+  // The monitors as the window system has them now, each with its work area; the base: one
+  // monitor, the maximized area.
+  virtual std::vector<Monitor> Monitors();
   // The screen's pixels in area (screen coordinates); what lies off the screen is black.
   // Nothing when the display refuses to let programs read it (as XWayland does).
   virtual std::optional<Bitmap> CopyScreen(const Rect& area) = 0;
@@ -111,6 +116,8 @@ class WindowSystem {
   std::function<void()> OnSessionEnd;
   // Run when the display connection is lost. It must not return: it saves and ends the program.
   std::function<void()> OnConnectionLost;
+  // Run when the monitors or their work areas change (a monitor added, removed or moved).
+  std::function<void()> OnMonitorsChanged;
 
   // Runs a handler inside the error boundary: an exception ends the handler and is shown in
   // the standard error box; the program goes on.

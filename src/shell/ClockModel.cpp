@@ -39,9 +39,13 @@ ClockModel::ClockModel(const ProgramTable& table, platform::WindowSystem& system
   // Closing the main window ends the loop, also while a box of the start-up is open; the
   // windows are destroyed after it.
   clockForm_->OnClose = [this] { system_.Quit(); };
+  // A monitor unplugged or moved: the windows come back onto the monitors at once.
+  system_.OnMonitorsChanged = [this] {
+    if (face_) face_->KeepOnScreen();
+  };
 }
 
-ClockModel::~ClockModel() = default;
+ClockModel::~ClockModel() { system_.OnMonitorsChanged = nullptr; }
 
 void ClockModel::AttachFace(platform::Image& image) {
   faceImage_ = &image;

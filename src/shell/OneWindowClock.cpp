@@ -71,6 +71,7 @@ void OneWindowClock::PrepareFirstFrame() {
 }
 
 void OneWindowClock::PaintBackground() {
+  Painter().CoverFace(Painter().ClockWindow());
   if (Settings().Back == core::BackgroundMode::DesktopCopy)
     Painter().CopyDesktopBehind(stripHeight_);
   else

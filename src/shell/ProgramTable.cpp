@@ -14,6 +14,7 @@ platform::FormSpec LampWindowSpec(const char* className, const WindowPlace& plac
   description.ClientWidth = place.Width;
   description.ClientHeight = place.Height;
   description.Visible = place.Visible;
+  description.OnEveryWorkspace = true;
   return description;
 }
 

@@ -10,14 +10,15 @@ StripClock::StripClock(const ProgramTable& table, platform::WindowSystem& system
   image.SetAlign(platform::Align::Client);
   WireMouse(image, drag_);
   AttachFace(image);
-  System().Guarded([this] { ReadStoredSettings(); });
-
+  // The strips first: a box about the stored settings runs the event loop, in which the hours
+  // strip may be activated and the clock start ticking on all three.
   for (const StripPlace& place : table.StripWindows) {
     auto strip = std::make_unique<StripWindow>(System(), table.Name, place, DragOrigin(), Settings().Moveable);
     WireMouse(strip->FaceImage(), strip->Drag());
     AddFaceWindow({&strip->Form(), &strip->FaceImage()});
     strips_.push_back(std::move(strip));
   }
+  System().Guarded([this] { ReadStoredSettings(); });
 }
 
 // The hours strip is activated by its first map: the set-up runs just before it instead, so that

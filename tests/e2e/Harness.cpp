@@ -73,6 +73,14 @@ bool RunsUnder(std::initializer_list<const char*> windowManagers) {
   return false;
 }
 
+std::optional<std::string> StoredValue(const std::string& store, const std::string& name) {
+  std::string key = "\"" + name + "\"=\"";
+  std::size_t at = store.find(key);
+  if (at == std::string::npos) return std::nullopt;
+  at += key.size();
+  return store.substr(at, store.find('"', at) - at);
+}
+
 // ---- ConfigHome ----
 
 ConfigHome::ConfigHome() {
@@ -222,7 +230,16 @@ std::vector<unsigned long> Desktop::ReadLongs(Window window, const char* propert
 
 std::vector<Window> Desktop::ClientWindows(pid_t pid) const {
   std::vector<Window> windows;
-  for (unsigned long window : ReadLongs(Root(), "_NET_CLIENT_LIST", XA_WINDOW)) {
+  std::vector<unsigned long> clients = ReadLongs(Root(), "_NET_CLIENT_LIST", XA_WINDOW);
+  if (clients.empty()) {
+    // No window manager: the top-level windows are the root's children.
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display_, Root(), &root, &parent, &children, &count))
+      for (unsigned i = 0; i < count; ++i) clients.push_back(children[i]);
+    if (children) XFree(children);
+  }
+  for (unsigned long window : clients) {
     std::vector<unsigned long> owner = ReadLongs(window, "_NET_WM_PID", XA_CARDINAL);
     if (!owner.empty() && static_cast<pid_t>(owner[0]) == pid) windows.push_back(window);
   }

@@ -33,6 +33,9 @@ inline constexpr const char* FluxboxMovesDialogFrameByItsBorder =
     "differently from run to run (issue 12)";
 }  // namespace known
 
+// The value of "Name"="..." in a store's text, or nothing.
+std::optional<std::string> StoredValue(const std::string& store, const std::string& name);
+
 // A rectangle in root (screen) coordinates.
 struct Box {
   int Left = 0;
@@ -116,7 +119,8 @@ class Desktop {
   Window Root() const;
   Box ScreenBox() const;
 
-  // Managed top-level client windows (_NET_CLIENT_LIST) whose _NET_WM_PID is pid.
+  // Managed top-level client windows (_NET_CLIENT_LIST) whose _NET_WM_PID is pid; with no
+  // window manager, the root's children of pid.
   std::vector<Window> ClientWindows(pid_t pid) const;
   // Waits until pid has a viewable client window whose WM_CLASS instance is instance (e.g.
   // "form1"; empty: any), and returns it.

@@ -24,15 +24,6 @@ std::string Text(const Box& box) {
   return out.str();
 }
 
-// The value of "Name"="..." in a store's text, or nothing.
-std::optional<std::string> StoredValue(const std::string& store, const std::string& name) {
-  std::string key = "\"" + name + "\"=\"";
-  std::size_t at = store.find(key);
-  if (at == std::string::npos) return std::nullopt;
-  at += key.size();
-  return store.substr(at, store.find('"', at) - at);
-}
-
 // _NET_FRAME_EXTENTS: left, right, top, bottom; zeros when the window manager sets none.
 std::vector<long> FrameExtents(const Desktop& desktop, Window window) {
   Atom type = 0;

@@ -52,6 +52,14 @@ struct RunningProgram {
     system.Time().SetTime(hour, minute, second, 100);
     program = std::make_unique<programs::Program>(table, system, store);
   }
+  // On these monitors from the start, at 09:05:37.
+  RunningProgram(const shell::ProgramTable& table, const TempConfig& config, std::vector<platform::Monitor> monitors)
+      : store(config.Path()) {
+    system.Time().SetWall(1000LL * 86400 * 20000);
+    system.Time().SetTime(9, 5, 37, 100);
+    system.SetMonitors(std::move(monitors));
+    program = std::make_unique<programs::Program>(table, system, store);
+  }
   shell::ClockModel& Clock() { return program->Clock(); }
   const face::Face& Face() { return program->Clock().Face(); }
   // The digital strip panel of a one-window clock; null for the strip clock.

@@ -169,6 +169,17 @@ void HeadlessWindowSystem::AdvanceMicroseconds(std::int64_t us) {
   if (clock_.WallMicroseconds() < end) clock_.SetWallMicroseconds(end);
 }
 
+void HeadlessWindowSystem::SetMonitors(std::vector<Monitor> monitors) {
+  monitors_ = std::move(monitors);
+  Log("MonitorsChanged");
+  if (OnMonitorsChanged) Guarded(OnMonitorsChanged);
+}
+
+std::vector<Monitor> HeadlessWindowSystem::Monitors() {
+  if (monitors_.empty()) return WindowSystem::Monitors();
+  return monitors_;
+}
+
 void HeadlessWindowSystem::SetSystemTime(std::int64_t wallUs) {
   clock_.SetWallMicroseconds(wallUs);
   WakeTimers();
@@ -190,6 +201,12 @@ std::vector<std::string> HeadlessWindowSystem::CallsOf(const std::string& formNa
   for (const auto& call : calls_)
     if (call.rfind(prefix, 0) == 0) result.push_back(call.substr(prefix.size()));
   return result;
+}
+
+Form* HeadlessWindowSystem::FindForm(const std::string& name) const {
+  for (const auto& [key, window] : windows_)
+    if (window.form->Description().Name == name) return window.form;
+  return nullptr;
 }
 
 HeadlessWindowSystem::Window& HeadlessWindowSystem::WindowOf(const Form& form) { return windows_.at(&form); }

@@ -54,6 +54,10 @@ class HeadlessWindowSystem final : public WindowSystem {
   // Wake-ups of the timers so far.
   int Wakeups() const { return wakeups_; }
   void SetMaximizedArea(const Rect& area) { maximizedArea_ = area; }
+  // Monitors of their own in place of the one maximized area, as the X server reports them;
+  // a change runs OnMonitorsChanged, as a monitor plugged or unplugged does.
+  void SetMonitors(std::vector<Monitor> monitors);
+  std::vector<Monitor> Monitors() override;
   // What the screen shows outside our windows (the desktop), in screen coordinates.
   Bitmap& Desktop() { return desktop_; }
   // Makes every later screen copy fail, as a display that keeps its desktop to itself does.
@@ -69,6 +73,9 @@ class HeadlessWindowSystem final : public WindowSystem {
   std::function<bool(std::uint32_t& color)> OnChooseColor;
   std::function<std::string(const FileDialogSpec& description)> OnChooseFile;
 
+  // The form of that name (FormSpec::Name), for a test that has no other way to it yet; null
+  // when there is none.
+  Form* FindForm(const std::string& name) const;
   std::vector<std::string>& Calls() { return calls_; }
   std::vector<std::string> CallsOf(const std::string& formName) const;
   void ClearCalls() { calls_.clear(); }
@@ -109,6 +116,7 @@ class HeadlessWindowSystem final : public WindowSystem {
 
   FakeClock clock_;
   Rect maximizedArea_{0, 0, 1280, 1024};
+  std::vector<Monitor> monitors_;  // empty: the maximized area alone
   Bitmap desktop_;
   std::vector<std::string> calls_;
   std::vector<std::string> messages_;

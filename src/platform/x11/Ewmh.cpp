@@ -10,6 +10,7 @@ constexpr long StateRemove = 0;
 constexpr long StateAdd = 1;
 constexpr long SourceApplication = 1;  // requests from a normal application
 constexpr long IconicState = 3;        // ICCCM WM_STATE
+constexpr long MaxDesktops = 1024;     // more is a bad property
 
 void SendToRoot(Display* display, Window window, Atom type, long l0, long l1, long l2, long l3) {
   XEvent event{};
@@ -66,7 +67,10 @@ Atoms Atoms::Intern(Display* display) {
                          "_NET_WM_WINDOW_TYPE_NORMAL",
                          "_NET_WM_WINDOW_TYPE_UTILITY",
                          "UTF8_STRING",
-                         "_MOTIF_WM_HINTS"};
+                         "_MOTIF_WM_HINTS",
+                         "_NET_WM_DESKTOP",
+                         "_NET_WM_STATE_STICKY",
+                         "_NET_WM_STATE_SKIP_PAGER"};
   constexpr int count = sizeof(names) / sizeof(names[0]);
   Atom values[count] = {};
   XInternAtoms(display, const_cast<char**>(names), count, False, values);
@@ -88,7 +92,10 @@ Atoms Atoms::Intern(Display* display) {
                          &atoms.NetWmWindowTypeNormal,
                          &atoms.NetWmWindowTypeUtility,
                          &atoms.Utf8String,
-                         &atoms.MotifWmHints};
+                         &atoms.MotifWmHints,
+                         &atoms.NetWmDesktop,
+                         &atoms.NetWmStateSticky,
+                         &atoms.NetWmStateSkipPager};
   for (int i = 0; i < count; ++i) *fields[i] = values[i];
   return atoms;
 }
@@ -129,11 +136,44 @@ void SendActivate(Display* display, Window window, const Atoms& atoms) {
   SendToRoot(display, window, atoms.NetActiveWindow, SourceApplication, CurrentTime, 0, 0);
 }
 
+std::optional<long> CurrentDesktop(Display* display, const Atoms& atoms) {
+  std::vector<long> current = ReadCardinals(display, DefaultRootWindow(display), atoms.NetCurrentDesktop, 1);
+  if (current.empty() || current[0] < 0 || current[0] >= MaxDesktops) return std::nullopt;
+  return current[0];
+}
+
+void WriteDesktop(Display* display, Window window, const Atoms& atoms, unsigned long desktop) {
+  long value = static_cast<long>(desktop);
+  XChangeProperty(display, window, atoms.NetWmDesktop, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&value), 1);
+}
+
+std::optional<unsigned long> ReadDesktop(Display* display, Window window, const Atoms& atoms) {
+  std::vector<long> desktop = ReadCardinals(display, window, atoms.NetWmDesktop, 1);
+  if (desktop.empty()) return std::nullopt;
+  return static_cast<unsigned long>(desktop[0]) & EveryDesktop;
+}
+
+void SendDesktop(Display* display, Window window, const Atoms& atoms, unsigned long desktop) {
+  SendToRoot(display, window, atoms.NetWmDesktop, static_cast<long>(desktop), SourceApplication, 0, 0);
+}
+
+std::vector<Rect> ReadRects(Display* display, Atom property, std::size_t maxRects) {
+  std::vector<long> values =
+      ReadCardinals(display, DefaultRootWindow(display), property, static_cast<long>(4 * maxRects));
+  std::vector<Rect> rects;
+  for (std::size_t at = 0; at + 4 <= values.size(); at += 4) {
+    long width = values[at + 2], height = values[at + 3];
+    if (width <= 0 || height <= 0 || width > 65535 || height > 65535) continue;
+    int left = static_cast<int>(values[at]), top = static_cast<int>(values[at + 1]);
+    rects.push_back(Rect{left, top, left + static_cast<int>(width), top + static_cast<int>(height)});
+  }
+  return rects;
+}
+
 Rect ReadWorkArea(Display* display, const Atoms& atoms, const Rect& screen) {
   Window root = DefaultRootWindow(display);
-  long desktop = 0;
-  std::vector<long> current = ReadCardinals(display, root, atoms.NetCurrentDesktop, 1);
-  if (!current.empty() && current[0] >= 0 && current[0] < 1024) desktop = current[0];
+  long desktop = CurrentDesktop(display, atoms).value_or(0);
   std::vector<long> areas = ReadCardinals(display, root, atoms.NetWorkarea, 4 * (desktop + 1));
   std::size_t at = static_cast<std::size_t>(desktop) * 4;
   if (areas.size() < at + 4) {

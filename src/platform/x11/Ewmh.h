@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "picture/Geometry.h"
@@ -27,6 +29,9 @@ struct Atoms {
   Atom NetWmWindowTypeUtility = 0;
   Atom Utf8String = 0;
   Atom MotifWmHints = 0;
+  Atom NetWmDesktop = 0;
+  Atom NetWmStateSticky = 0;
+  Atom NetWmStateSkipPager = 0;
 
   static Atoms Intern(Display* display);
 };
@@ -44,6 +49,18 @@ bool Iconic(Display* display, Window window, const Atoms& atoms);
 std::vector<Window> ReadClientList(Display* display, const Atoms& atoms);
 // Asks the window manager to bring the window back, raise and focus it (_NET_ACTIVE_WINDOW).
 void SendActivate(Display* display, Window window, const Atoms& atoms);
+
+// _NET_WM_DESKTOP of a window that is on every desktop.
+inline constexpr unsigned long EveryDesktop = 0xFFFFFFFFUL;
+// The desktop the user is on; nothing when the window manager has no desktops.
+std::optional<long> CurrentDesktop(Display* display, const Atoms& atoms);
+// The desktop of a window before its map (a property) and after (asked of the window manager).
+void WriteDesktop(Display* display, Window window, const Atoms& atoms, unsigned long desktop);
+std::optional<unsigned long> ReadDesktop(Display* display, Window window, const Atoms& atoms);
+void SendDesktop(Display* display, Window window, const Atoms& atoms, unsigned long desktop);
+// A root property of rectangles given as x, y, width, height (_NET_WORKAREA, _GTK_WORKAREAS_Dn);
+// bad ones left out.
+std::vector<Rect> ReadRects(Display* display, Atom property, std::size_t maxRects);
 
 // The work area of the current desktop, or screen when the window manager publishes none.
 Rect ReadWorkArea(Display* display, const Atoms& atoms, const Rect& screen);

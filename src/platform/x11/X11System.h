@@ -15,6 +15,7 @@
 #include "platform/x11/PixmapCache.h"
 #include "platform/x11/ScreenCopy.h"
 #include "platform/x11/Signals.h"
+#include "platform/x11/X11Monitors.h"
 #include "platform/x11/X11Timer.h"
 #include "platform/x11/XErrors.h"
 
@@ -35,6 +36,7 @@ class X11WindowSystem final : public WindowSystem {
   std::unique_ptr<FormPeer> CreateFormPeer(Form& form) override;
   std::unique_ptr<TimerPeer> CreateTimerPeer(Timer& timer) override;
   Rect MaximizedArea() override { return workArea_; }
+  std::vector<Monitor> Monitors() override { return monitors_; }
   std::optional<Bitmap> CopyScreen(const Rect& area) override;
   void Sync() override;
   bool DesktopShowsThrough() override;
@@ -99,6 +101,7 @@ class X11WindowSystem final : public WindowSystem {
   // A request failed outside an ErrorTrap (called inside Xlib: no X call here).
   void OnXFailure(const XFailure& failure);
   static void OnWindowLost(void* data);
+  // The work area and the monitors read again; a change of the monitors is applied at once.
   void RefreshWorkArea();
   void ChooseLampVisual();
   // Waits until the screen in area stops changing after a window was put out of sight.
@@ -130,6 +133,8 @@ class X11WindowSystem final : public WindowSystem {
   Bitmap scratch_;
   Rect screen_{};
   Rect workArea_{};
+  std::unique_ptr<X11Monitors> monitorReader_;
+  std::vector<Monitor> monitors_;  // kept current from RandR's and the root's events
   SignalPipe signals_;
   std::unique_ptr<X11TimerQueue> timers_;
   std::map<Window, X11Toplevel*> peers_;

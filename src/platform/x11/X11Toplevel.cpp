@@ -64,15 +64,51 @@ bool X11Toplevel::Framed() const {
 }
 
 std::vector<Atom> X11Toplevel::WantedStates() const {
+  const Atoms& atoms = system_.XAtoms();
   std::vector<Atom> states;
-  if (skipTaskbar_) states.push_back(system_.XAtoms().NetWmStateSkipTaskbar);
+  if (skipTaskbar_) states.push_back(atoms.NetWmStateSkipTaskbar);
+  if (form_.Description().OnEveryWorkspace) {
+    states.push_back(atoms.NetWmStateSticky);
+    // A window with a taskbar entry asks to be out of the pager only once mapped: a window
+    // manager may read the two as one (fvwm), and the taskbar entry comes first.
+    if (skipTaskbar_) states.push_back(atoms.NetWmStateSkipPager);
+  }
   return states;
 }
 
-void X11Toplevel::WriteWantedStates() { WriteWmState(system_.XDisplay(), Xid(), system_.XAtoms(), WantedStates()); }
+std::optional<unsigned long> X11Toplevel::WantedDesktop() const {
+  if (form_.Description().OnEveryWorkspace) return EveryDesktop;
+  std::optional<long> current = CurrentDesktop(system_.XDisplay(), system_.XAtoms());
+  if (!current) return std::nullopt;
+  return static_cast<unsigned long>(*current);
+}
+
+void X11Toplevel::WriteWantedStates() {
+  WriteWmState(system_.XDisplay(), Xid(), system_.XAtoms(), WantedStates());
+  if (std::optional<unsigned long> desktop = WantedDesktop())
+    WriteDesktop(system_.XDisplay(), Xid(), system_.XAtoms(), *desktop);
+}
 
 void X11Toplevel::SendWantedStates() {
-  for (Atom state : WantedStates()) SendWmState(system_.XDisplay(), Xid(), system_.XAtoms(), true, state);
+  Display* display = system_.XDisplay();
+  for (Atom state : WantedStates()) SendWmState(display, Xid(), system_.XAtoms(), true, state);
+  if (!form_.Description().OnEveryWorkspace) return;
+  SendDesktop(display, Xid(), system_.XAtoms(), EveryDesktop);
+  if (!skipTaskbar_ && !pagerAsked_) {
+    pagerAsked_ = true;
+    SendWmState(display, Xid(), system_.XAtoms(), true, system_.XAtoms().NetWmStateSkipPager);
+  }
+}
+
+void X11Toplevel::KeepTaskbarEntry() {
+  const Atoms& atoms = system_.XAtoms();
+  if (skipTaskbar_ || !pagerAsked_ || pagerWithdrawn_) return;
+  std::vector<Atom> states = ReadWmStates(system_.XDisplay(), Xid(), atoms);
+  if (std::find(states.begin(), states.end(), atoms.NetWmStateSkipTaskbar) == states.end()) return;
+  // Out of the pager took the taskbar entry with it: the entry stays, the pager state goes.
+  pagerWithdrawn_ = true;
+  SendWmState(system_.XDisplay(), Xid(), atoms, false, atoms.NetWmStateSkipPager);
+  SendWmState(system_.XDisplay(), Xid(), atoms, false, atoms.NetWmStateSkipTaskbar);
 }
 
 void X11Toplevel::WriteIdentity() {
@@ -247,6 +283,9 @@ void X11Toplevel::OnRestackingOver(void* data) {
 void X11Toplevel::Deiconify() {
   if (!Usable() || !mapRequested_) return;
   Display* display = system_.XDisplay();
+  // Shown on another workspace than the user's: brought to the user's.
+  std::optional<unsigned long> wanted = WantedDesktop(), now = ReadDesktop(display, Xid(), system_.XAtoms());
+  if (wanted && now && *now != *wanted && *now != EveryDesktop) SendDesktop(display, Xid(), system_.XAtoms(), *wanted);
   if (!Iconic(display, Xid(), system_.XAtoms())) return;  // shown: left as it is
   // The activation first: a window manager that honours it restores the window fully (one
   // restored by a map keeps _NET_WM_STATE_HIDDEN there); the map (ICCCM) serves the others.
@@ -269,6 +308,7 @@ bool X11Toplevel::OnXEvent(const XEvent& event) {
         settled_ = 0;
         aboveRequestsLeft_ = AboveRequests;
         WatchFrame();
+        if (form_.Description().OnEveryWorkspace) SendWantedStates();
       }
       Settling(SettleOnMap);
       // Some window managers never focus a borderless window: its first map activates it.
@@ -282,6 +322,7 @@ bool X11Toplevel::OnXEvent(const XEvent& event) {
         // A change of ABOVE settles an earlier request: the lowering that it may have voided
         // goes again.
         if (WmHasAbove() != aboveSeen_) ApplyStacking();
+        KeepTaskbarEntry();
       }
       break;
     case UnmapNotify:

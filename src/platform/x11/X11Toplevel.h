@@ -1,6 +1,7 @@
 #pragma once
 // Internal to the X11 backend: what a lamp window and a dialog window share. Include project
 // headers before this one (see X11System.h).
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,9 +40,12 @@ class X11Toplevel : public FormPeer {
   // asked for once the window manager has taken the window, as some never remove an ABOVE
   // they found on the window when they took it.
   std::vector<Atom> WantedStates() const;
+  // With the taskbar state: a clock window's sticky and pager states and its desktop (every
+  // one); another window's desktop (the user's).
   void WriteWantedStates();
   // The taskbar state again, which the window manager may have missed when the window was
-  // mapped by the toolkit.
+  // mapped by the toolkit; a clock window's desktop and states, which some window managers
+  // take only by message.
   void SendWantedStates();
   // WM_CLASS, _NET_WM_PID, the window type and the decorations of the form.
   void WriteIdentity();
@@ -60,6 +64,10 @@ class X11Toplevel : public FormPeer {
 
  private:
   void SetState(Atom state, bool on);
+  // A window manager that took the pager state for the taskbar's too (fvwm) has it withdrawn.
+  void KeepTaskbarEntry();
+  // The desktop a new map puts the window on; nothing when the window manager has no desktops.
+  std::optional<unsigned long> WantedDesktop() const;
   void ActivateLater();
   static void OnActivationDue(void* data);
   // The stacking asked for, applied again where the window manager may have undone it: ABOVE
@@ -92,6 +100,8 @@ class X11Toplevel : public FormPeer {
   Window frame_ = 0;           // the window manager's frame, or the window: a root child
   bool watching_ = false;      // restacks are watched while the window manager settles it
   int lowersLeft_ = 0;         // lowerings after a restack of the frame, per map
+  bool pagerAsked_ = false;      // out of the pager asked for by message once mapped
+  bool pagerWithdrawn_ = false;  // and withdrawn because the taskbar entry went with it
   bool everActivated_ = false;
   bool active_ = false;
 };

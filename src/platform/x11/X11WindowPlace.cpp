@@ -7,7 +7,8 @@ namespace platform::x11 {
 namespace {
 
 // How long a place reported while a request of ours is unanswered waits before it is taken as
-// the window manager's answer.
+// the window manager's answer, and how long a request that gets no answer waits before the
+// place is read back.
 constexpr double SettleSeconds = 0.25;
 // A window manager that said nothing of the map for this long has placed the window where asked.
 constexpr double PlacementSeconds = 1.0;
@@ -33,7 +34,9 @@ X11WindowPlace::~X11WindowPlace() {
 void X11WindowPlace::Requested(unsigned long serial) {
   lastSerial_ = serial;
   awaiting_ = true;
+  // Read back if no answer comes: a compositor that refuses a move may say nothing at all.
   Fl::remove_timeout(OnSettled, this);
+  Fl::add_timeout(SettleSeconds, OnSettled, this);
 }
 
 void X11WindowPlace::MapRequested(unsigned long serial) {
@@ -45,7 +48,16 @@ void X11WindowPlace::MapRequested(unsigned long serial) {
   Fl::add_timeout(PlacementSeconds, OnPlacementOver, this);
 }
 
-void X11WindowPlace::OnPlacementOver(void* data) { static_cast<X11WindowPlace*>(data)->placing_ = false; }
+void X11WindowPlace::OnPlacementOver(void* data) {
+  auto* self = static_cast<X11WindowPlace*>(data);
+  if (!self->placing_) return;
+  self->placing_ = false;
+  // Nothing was said of the map: the window is where the server has it, asked for or not.
+  if (self->awaiting_) return;
+  std::optional<Point> place = self->now_();
+  if (place && (place->X != self->form_.Left() || place->Y != self->form_.Top()))
+    self->form_.MovedBySystem(place->X, place->Y);
+}
 
 void X11WindowPlace::Unmapped() {
   awaiting_ = placing_ = false;

@@ -14,7 +14,9 @@ std::optional<Point> ClientOnScreen(Display* display, Window window);
 // Where the window manager really shows a top-level window, against the place the program last
 // asked for. The form holds the place asked for; a place the window manager reports becomes the
 // form's when it cannot be the echo of an older request of ours: at once when no request is
-// unanswered (a move of the window manager's own), else when no other report follows soon.
+// unanswered (a move of the window manager's own), else when no other report follows soon. A
+// request that gets no answer at all (a compositor that refuses client moves) has the place read
+// back from the server, so the form never holds a place the window is not shown at.
 class X11WindowPlace {
  public:
   // now: the window's place as the server has it at this moment; nothing when it cannot tell.

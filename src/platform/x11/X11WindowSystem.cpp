@@ -75,6 +75,7 @@ X11WindowSystem::X11WindowSystem(std::string programName, std::string title, con
   XFreePixmap(display_, depthSample);
   pictures_ = std::make_unique<PixmapCache>(display_, *lampPixels_, root, lampDepth_);
   screen_ = Rect{0, 0, DisplayWidth(display_, fl_screen), DisplayHeight(display_, fl_screen)};
+  monitorReader_ = std::make_unique<X11Monitors>(display_, atoms_);
   SelectRootEvents();
   RefreshWorkArea();
 
@@ -112,6 +113,7 @@ void X11WindowSystem::SelectRootEvents() {
   long mask = PropertyChangeMask | StructureNotifyMask;
   if (XGetWindowAttributes(display_, root, &rootAttributes)) mask |= rootAttributes.your_event_mask;
   XSelectInput(display_, root, mask);
+  monitorReader_->SelectEvents();
 }
 
 void X11WindowSystem::OpenToolkit() {
@@ -202,7 +204,14 @@ void X11WindowSystem::WatchRestacking(X11Toplevel* peer, bool on) {
   XSelectInput(display_, root, watching ? (mask | SubstructureNotifyMask) : (mask & ~SubstructureNotifyMask));
 }
 
-void X11WindowSystem::RefreshWorkArea() { workArea_ = ReadWorkArea(display_, atoms_, screen_); }
+void X11WindowSystem::RefreshWorkArea() {
+  workArea_ = ReadWorkArea(display_, atoms_, screen_);
+  std::vector<Monitor> monitors = monitorReader_->Read(screen_);
+  if (monitors == monitors_) return;
+  bool first = monitors_.empty();
+  monitors_ = std::move(monitors);
+  if (!first && OnMonitorsChanged) Guarded(OnMonitorsChanged);
+}
 
 std::optional<Bitmap> X11WindowSystem::CopyScreen(const Rect& area) {
   if (dead_) return std::nullopt;
@@ -410,11 +419,14 @@ int X11WindowSystem::OnSystemEvent(void* event, void* data) {
         for (X11Toplevel* watcher : watchers) watcher->OnRestack();
       return 1;
     }
-    if (e.type == PropertyNotify &&
-        (e.xproperty.atom == self->atoms_.NetWorkarea || e.xproperty.atom == self->atoms_.NetCurrentDesktop)) {
+    XEvent copy = e;
+    if (e.type == PropertyNotify && self->monitorReader_->IsWorkAreaProperty(e.xproperty.atom)) {
       self->RefreshWorkArea();
     } else if (e.type == ConfigureNotify) {
       self->screen_ = Rect{0, 0, e.xconfigure.width, e.xconfigure.height};
+      self->RefreshWorkArea();
+    } else if (self->monitorReader_->IsChange(copy)) {
+      self->screen_ = Rect{0, 0, DisplayWidth(self->display_, fl_screen), DisplayHeight(self->display_, fl_screen)};
       self->RefreshWorkArea();
     }
     return 0;
