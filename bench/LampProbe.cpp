@@ -153,6 +153,19 @@ std::string ExpectedPattern(const Target& target, long epochSecond) {
   return core::MakeLampPattern(target.Table->Cuts, time12, time24, target.Military);
 }
 
+// How many lamps switch between the wall-clock seconds first and last (the PM lamp aside).
+long LampChanges(const Target& target, long first, long last) {
+  long changes = 0;
+  std::string before = ExpectedPattern(target, first);
+  for (long second = first + 1; second <= last; ++second) {
+    const std::string after = ExpectedPattern(target, second);
+    for (std::size_t i = 0; i < std::max(before.size(), after.size()); ++i)
+      if (i >= before.size() || i >= after.size() || before[i] != after[i]) ++changes;
+    before = after;
+  }
+  return changes;
+}
+
 // ---------------------------------------------------------------- the X side
 
 class Screen {
@@ -539,6 +552,7 @@ int RunStart(const Target& target, const StartRun& run, char** command) {
   const bench::SchedulerTotals begin = bench::SchedulerOf(child.Pid);
   const double firstBytes = bytes();
   const double steadyStart = Monotonic();
+  const long firstSecond = static_cast<long>(std::floor(Realtime()));
   std::vector<double> windowCpu, windowWakeups, windowBytes;
   bench::SchedulerTotals previous = begin;
   double previousBytes = firstBytes;
@@ -557,6 +571,7 @@ int RunStart(const Target& target, const StartRun& run, char** command) {
   const bench::SchedulerTotals end = bench::SchedulerOf(child.Pid);
   const double lastBytes = bytes();
   const double steady = Monotonic() - steadyStart;
+  const long lampChanges = target.Table ? LampChanges(target, firstSecond, static_cast<long>(std::floor(Realtime()))) : 0;
   const bench::MemoryFigures idle = bench::MemoryOf(child.Pid);
   double optionsMs = NAN;
   bench::MemoryFigures afterOptions;
@@ -575,6 +590,9 @@ int RunStart(const Target& target, const StartRun& run, char** command) {
               (end.CpuSeconds - begin.CpuSeconds) * 1000, static_cast<double>(end.RunCount - begin.RunCount) / steady,
               (lastBytes - firstBytes) * 60 / steady, idle.PeakKb, idle.ResidentKb, idle.PssKb, idle.PrivateKb, idle.DirtyKb,
               end.CpuSeconds * 1000);
+  if (target.Table)
+    std::printf(" lamp_changes=%ld x_bytes_per_lamp_change=%.1f", lampChanges,
+                lampChanges > 0 ? (lastBytes - firstBytes) / static_cast<double>(lampChanges) : NAN);
   if (run.Window > 0)
     std::printf(" win_cpu_ms=%s win_wakeups_per_s=%s win_x_bytes_per_min=%s", Joined(windowCpu, "%.2f").c_str(),
                 Joined(windowWakeups, "%.3f").c_str(), Joined(windowBytes, "%.0f").c_str());

@@ -3,6 +3,8 @@
 #include "face/FaceGeometry.h"
 #include "face/LampPainter.h"
 
+#include <algorithm>
+
 namespace face {
 
 Face::Face(const FaceLayout& layout, const core::Settings& settings, platform::WindowSystem& system,
@@ -21,9 +23,8 @@ void Face::PaintLamp(int column, int row, bool lit) {
   if (!shown) return;
   const FaceWindow& target = windows_[layout_.Kind == LayoutKind::Strips ? static_cast<std::size_t>(column) : 0];
   int s = LampSize();
-  DrawLamp(target.Image->Canvas(), CellCorner(layout_, column, row, s, settings_.Vertical), s,
-           lit ? LitColors(settings_) : DarkColors(settings_));
-  target.Image->Repaint();
+  target.Image->PutStamp(CellCorner(layout_, column, row, s, settings_.Vertical),
+                         LampStamp(s, lit ? LitColors(settings_) : DarkColors(settings_)));
 }
 
 void Face::KeepOnScreen() {
@@ -41,19 +42,19 @@ void Face::KeepOnScreen() {
 void Face::PaintPm(bool lit) {
   int s = LampSize();
   const FaceWindow& clock = ClockWindow();
-  DrawLamp(clock.Image->Canvas(), PmCorner(layout_, s, settings_.Seconds), s,
-           lit ? LitColors(settings_) : DarkColors(settings_));
-  clock.Image->Repaint();
+  clock.Image->PutStamp(PmCorner(layout_, s, settings_.Seconds),
+                        LampStamp(s, lit ? LitColors(settings_) : DarkColors(settings_)));
 }
 
 void Face::PaintColons(core::Color color) {
   int s = LampSize();
   platform::Image& image = *ClockWindow().Image;
-  // The dots reach the screen with the window's next paint, each pair as its own small area.
   for (int pair = 0; pair < 2; ++pair) {
     if (pair == 1 && !settings_.Seconds) continue;
-    for (int row = 1; row <= 2; ++row) FilledEllipse(image.Canvas(), color, ColonBox(pair, row, s));
-    image.Invalidate();
+    for (int row = 1; row <= 2; ++row) {
+      const Box box = ColonBox(pair, row, s);
+      image.PutStamp(platform::Point{std::min(box.X1, box.X2), std::min(box.Y1, box.Y2)}, EllipseStamp(color, box));
+    }
   }
 }
 

@@ -1,5 +1,7 @@
 #include "face/LampPainter.h"
 
+#include <algorithm>
+
 namespace face {
 
 void FilledEllipse(platform::Canvas& canvas, core::Color color, const Box& box) {
@@ -14,6 +16,22 @@ void DrawLamp(platform::Canvas& canvas, platform::Point corner, int s, const Lam
   FilledEllipse(canvas, colors.Outer, boxes[0]);
   FilledEllipse(canvas, colors.Inner, boxes[1]);
   FilledEllipse(canvas, colors.Highlight, boxes[2]);
+}
+
+platform::Stamp LampStamp(int s, const LampColors& colors) {
+  auto boxes = LampBoxes(platform::Point{0, 0}, s);
+  platform::Stamp stamp;
+  stamp.AddEllipse(boxes[0].X1, boxes[0].Y1, boxes[0].X2, boxes[0].Y2, colors.Outer);
+  stamp.AddEllipse(boxes[1].X1, boxes[1].Y1, boxes[1].X2, boxes[1].Y2, colors.Inner);
+  stamp.AddEllipse(boxes[2].X1, boxes[2].Y1, boxes[2].X2, boxes[2].Y2, colors.Highlight);
+  return stamp;
+}
+
+platform::Stamp EllipseStamp(core::Color color, const Box& box) {
+  const int left = std::min(box.X1, box.X2), top = std::min(box.Y1, box.Y2);
+  platform::Stamp stamp;
+  stamp.AddEllipse(box.X1 - left, box.Y1 - top, box.X2 - left, box.Y2 - top, color);
+  return stamp;
 }
 
 LampColors LitColors(const core::Settings& settings) {

@@ -2,6 +2,7 @@
 #include "core/Color.h"
 #include "face/FaceGeometry.h"
 #include "platform/Canvas.h"
+#include "platform/Stamp.h"
 
 namespace face {
 
@@ -13,6 +14,12 @@ struct LampColors {
 void FilledEllipse(platform::Canvas& canvas, core::Color color, const Box& box);
 // The three ellipses of a lamp whose cell starts at corner.
 void DrawLamp(platform::Canvas& canvas, platform::Point corner, int s, const LampColors& colors);
+
+// The same lamp as a stamp whose corner is the cell's: every lamp of one state, size and colours
+// is the same stamp.
+platform::Stamp LampStamp(int s, const LampColors& colors);
+// A filled ellipse in box as a stamp whose corner is the box's top-left.
+platform::Stamp EllipseStamp(core::Color color, const Box& box);
 
 LampColors LitColors(const core::Settings& settings);
 LampColors DarkColors(const core::Settings& settings);

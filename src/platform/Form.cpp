@@ -139,6 +139,26 @@ void Form::RepaintNow(const Rect& area) {
   peer_->PaintNow(clipped);
 }
 
+void Form::PaintStamp(const Control& control, const Rect& area, const Stamp& stamp) {
+  if (!peer_ || Intersect(area, ClientRect()) != area) {
+    RepaintNow(area);
+    return;
+  }
+  // A control composed over this one in the area: the window shows more than the stamp there.
+  bool above = false;
+  for (const auto& other : controls_) {
+    if (other.get() == &control) {
+      above = true;
+      continue;
+    }
+    if (above && other->Visible() && !Intersect(other->Bounds(), area).Empty()) {
+      RepaintNow(area);
+      return;
+    }
+  }
+  peer_->PaintStamp(area, stamp);
+}
+
 void Form::Compose(const Rect& area, Bitmap& out) const {
   out.Resize(area.Width(), area.Height());
   std::uint32_t face = ToRgb(spec_.Background);

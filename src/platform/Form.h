@@ -12,6 +12,7 @@
 #include "platform/Image.h"
 #include "platform/Panel.h"
 #include "platform/Region.h"
+#include "platform/Stamp.h"
 #include "platform/Widgets.h"
 #include "platform/WindowSystem.h"
 
@@ -98,6 +99,8 @@ class Form {
   // Painting, in client coordinates.
   void Invalidate(const Rect& area);
   void RepaintNow(const Rect& area);
+  // A stamp that control put at area (client coordinates), to be on the screen before returning.
+  void PaintStamp(const Control& control, const Rect& area, const Stamp& stamp);
   // What the window shows in area: its background, then the visible controls in creation order.
   // out is resized to the area; its pixel (0, 0) is the area's top-left corner.
   void Compose(const Rect& area, Bitmap& out) const;

@@ -9,6 +9,7 @@ namespace platform {
 Image::Image(Form& owner, std::string name) : Control(owner, std::move(name)), canvas_(picture_) {}
 
 void Image::SetPicture(Bitmap picture) {
+  stamps_.clear();  // they were put on the picture replaced
   picture_ = std::move(picture);
   canvas_.TakeDamage();
   InvalidateAll();
@@ -31,7 +32,34 @@ void Image::Invalidate() {
   if (!area.Empty() && Visible()) owner_.Invalidate(area);
 }
 
+void Image::PutStamp(Point corner, const Stamp& stamp) {
+  if (stamp.Empty()) return;
+  const Rect onPicture{corner.X, corner.Y, corner.X + stamp.Width(), corner.Y + stamp.Height()};
+  const Rect inForm{onPicture.Left + Left(), onPicture.Top + Top(), onPicture.Right + Left(), onPicture.Bottom + Top()};
+  if (Intersect(onPicture, picture_.Bounds()) != onPicture || Intersect(inForm, Bounds()) != inForm) {
+    // Cut by the picture's or the control's edge: drawn here and painted as any drawing.
+    stamp.DrawAt(Canvas(), corner);
+    Repaint();
+    return;
+  }
+  // A stamp of the same shape at the same place draws over every pixel of the one before, so
+  // that one is dropped: what waits to be drawn stays bounded by the face.
+  std::erase_if(stamps_, [&](const PutStampAt& put) { return put.Corner == corner && put.Stamp.SameShape(stamp); });
+  stamps_.push_back(PutStampAt{corner, stamp});
+  if (Visible()) owner_.PaintStamp(*this, inForm, stamp);
+}
+
+void Image::DrawStamps() const {
+  if (stamps_.empty()) return;
+  // A canvas of its own: the damage of the image's canvas is what was drawn and not yet shown,
+  // and these were shown already.
+  platform::Canvas canvas(picture_);
+  for (const PutStampAt& put : stamps_) put.Stamp.DrawAt(canvas, put.Corner);
+  stamps_.clear();
+}
+
 void Image::Compose(const Rect& area, Bitmap& out) const {
+  DrawStamps();
   // The picture shows from the control's top-left, clipped to the control; the form's
   // background already fills the rest.
   Rect shown = Intersect(Intersect(area, Bounds()),

@@ -1,9 +1,11 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "picture/Bitmap.h"
 #include "platform/Canvas.h"
 #include "platform/Control.h"
+#include "platform/Stamp.h"
 
 namespace platform {
 
@@ -13,11 +15,24 @@ class Image : public Control {
  public:
   Image(Form& owner, std::string name);
 
-  Bitmap& Picture() { return picture_; }
-  const Bitmap& Picture() const { return picture_; }
+  Bitmap& Picture() {
+    DrawStamps();
+    return picture_;
+  }
+  const Bitmap& Picture() const {
+    DrawStamps();
+    return picture_;
+  }
   // Replaces the picture (a loaded file); the canvas then draws on the new one.
   void SetPicture(Bitmap picture);
-  platform::Canvas& Canvas() { return canvas_; }
+  platform::Canvas& Canvas() {
+    DrawStamps();
+    return canvas_;
+  }
+  // Puts stamp on the picture with its top-left at corner and on the screen before returning.
+  // The window system is handed the stamp itself, and the picture is drawn on only when it is
+  // next read: a stamp the window system holds already costs no drawing here.
+  void PutStamp(Point corner, const Stamp& stamp);
 
   // Puts what the canvas drew since the last call on the screen before returning.
   void Repaint();
@@ -28,8 +43,15 @@ class Image : public Control {
 
  private:
   Rect TakeDamageInForm();
-  Bitmap picture_;
+  // The stamps put since the picture was last read, drawn on it in the order they were put.
+  void DrawStamps() const;
+  struct PutStampAt {
+    Point Corner;
+    platform::Stamp Stamp;
+  };
+  mutable Bitmap picture_;
   platform::Canvas canvas_;
+  mutable std::vector<PutStampAt> stamps_;
 };
 
 }  // namespace platform

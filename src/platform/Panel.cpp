@@ -13,12 +13,14 @@ Panel::Panel(Form& owner, std::string name) : Control(owner, std::move(name)) {}
 
 void Panel::SetCaption(const std::string& caption) {
   if (caption == caption_) return;
+  const std::string before = caption_;
   caption_ = caption;
   if (!faceValid_ || face_.Width() != Width() || face_.Height() != Height()) {
     faceValid_ = false;
     InvalidateAll();
     return;
   }
+  if (RedrawChangedCharacters(before)) return;
   std::swap(before_, face_);
   Draw(face_);
   InvalidateChanges(before_);
@@ -54,6 +56,43 @@ void Panel::Draw(Bitmap& into) const {
   TextExtent extent = MeasureText(font_, caption_);
   RenderText(into, (Width() - extent.Width) / 2, (Height() - extent.Height) / 2, font_, ToRgb(font_.Color), nullptr,
              caption_);
+}
+
+bool Panel::RedrawChangedCharacters(const std::string& before) {
+  if (before.empty() || caption_.empty()) return false;
+  const std::vector<CharacterPlace> was = PlaceText(font_, before), now = PlaceText(font_, caption_);
+  if (was.size() != now.size()) return false;
+  for (std::size_t i = 0; i < was.size(); ++i)
+    if (was[i].Pen != now[i].Pen || was[i].Advance != now[i].Advance) return false;
+  // The text keeps its width, so it stays where Draw centres it.
+  const TextExtent extent = MeasureText(font_, caption_);
+  const int textLeft = (Width() - extent.Width) / 2, textTop = (Height() - extent.Height) / 2;
+  // Runs of columns that a changed character's old or new pixels reach; outside them every pixel
+  // is drawn by the same characters at the same places as before.
+  std::vector<std::pair<int, int>> runs;
+  for (std::size_t i = 0; i < now.size(); ++i) {
+    if (was[i].Code == now[i].Code) continue;
+    int left = textLeft + std::min({now[i].Pen, was[i].InkLeft, now[i].InkLeft});
+    int right = textLeft + std::max({now[i].Pen + now[i].Advance, was[i].InkRight, now[i].InkRight});
+    left = std::max(left, 0);
+    right = std::min(right, face_.Width());
+    if (left >= right) continue;
+    if (!runs.empty() && left <= runs.back().second)
+      runs.back().second = std::max(runs.back().second, right);
+    else
+      runs.emplace_back(left, right);
+  }
+  const std::uint32_t color = ToRgb(color_);
+  Bitmap columns;
+  for (const auto& [left, right] : runs) {
+    // Drawn as Draw draws the whole face, on a bitmap as wide as the run: the same pixels there.
+    columns.Resize(right - left, face_.Height());
+    for (int y = 0; y < columns.Height(); ++y) std::fill(columns.Row(y), columns.Row(y) + columns.Width(), color);
+    RenderText(columns, textLeft - left, textTop, font_, ToRgb(font_.Color), nullptr, caption_);
+    for (int y = 0; y < columns.Height(); ++y) std::copy(columns.Row(y), columns.Row(y) + columns.Width(), face_.Row(y) + left);
+    if (Visible()) owner_.Invalidate(Rect{Left() + left, Top(), Left() + right, Top() + face_.Height()});
+  }
+  return true;
 }
 
 void Panel::InvalidateChanges(const Bitmap& before) {

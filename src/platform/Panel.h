@@ -30,6 +30,9 @@ class Panel : public Control {
   void Draw(Bitmap& into) const;
   // A new caption on a face already drawn: only the columns that changed are painted again.
   void InvalidateChanges(const Bitmap& before);
+  // The same when every character keeps its place: the changed characters are found from the
+  // texts and only their columns drawn again. False when the characters moved.
+  bool RedrawChangedCharacters(const std::string& before);
 
   std::string caption_;
   core::Color color_ = SurfaceColor;

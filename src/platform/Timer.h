@@ -26,7 +26,7 @@ class Timer {
   void FireSoon();
 
   // For the backends: the wall time (microseconds) the timer is due at. The backend wakes the
-  // timer then, and at once when the system time is set.
+  // timer then, and soon after the system time is set back before it.
   std::int64_t DueMicroseconds() const { return dueUs_; }
   // The backend woke at wall time nowUs. A wake-up before the second turned sleeps the rest
   // (re-armed), a due or late one fires, and so does one that finds the clock set back before

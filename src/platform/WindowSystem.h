@@ -15,6 +15,7 @@
 namespace platform {
 
 class Form;
+class Stamp;
 class Timer;
 class Widget;
 
@@ -44,6 +45,12 @@ class FormPeer {
   // Paint the area (client coordinates) at the next chance, or before returning.
   virtual void Invalidate(const Rect& area) = 0;
   virtual void PaintNow(const Rect& area) = 0;
+  // Paint area, where the form shows stamp over what it showed before, before returning. A
+  // backend that keeps stamps puts its copy; the form composes the area for any other.
+  virtual void PaintStamp(const Rect& area, const Stamp& stamp) {
+    (void)stamp;
+    PaintNow(area);
+  }
   // A dialog widget was added to the form: make its toolkit widget and give it a peer.
   virtual void AddWidget(Widget& widget) { (void)widget; }
 };
@@ -58,8 +65,9 @@ struct FileDialogSpec {
 class TimerPeer {
  public:
   virtual ~TimerPeer() = default;
-  // (Re)arm for the timer's due time: wake it (Timer::Woken) then, or at once when the system
-  // time is set. Timers due at the same time share one wake-up.
+  // (Re)arm for the timer's due time: wake it (Timer::Woken) then on the wall clock, whatever
+  // steps the system time takes, and soon after the time is set back before it. Timers due at
+  // the same time share one wake-up.
   virtual void Start() = 0;
   virtual void Stop() = 0;
 };

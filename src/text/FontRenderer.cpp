@@ -291,6 +291,30 @@ TextExtent MeasureText(const Font& font, const std::string& text) {
   return TextExtent{ClampToInt(WidthOf(*face, text)), face->Ascent + face->Descent};
 }
 
+std::vector<CharacterPlace> PlaceText(const Font& font, const std::string& text) {
+  std::vector<CharacterPlace> places;
+  LoadedFace* face = FontLibrary::Instance().FaceFor(font);
+  if (face == nullptr) return places;
+  std::int64_t pen = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const auto code = static_cast<char32_t>(core::NextCodePoint(text, at));
+    const Glyph& glyph = GlyphOf(*face, code);
+    CharacterPlace place;
+    place.Code = code;
+    place.Pen = ClampToInt(pen);
+    if (glyph.Loaded) {
+      place.Advance = ClampToInt(glyph.Advance);
+      place.InkLeft = ClampToInt(pen + glyph.Left);
+      place.InkRight = ClampToInt(pen + glyph.Left + glyph.Width);
+      pen += glyph.Advance;
+    } else {
+      place.InkLeft = place.InkRight = place.Pen;
+    }
+    places.push_back(place);
+  }
+  return places;
+}
+
 Rect RenderText(Bitmap& bitmap, int x, int y, const Font& font, std::uint32_t rgb, const std::uint32_t* background,
                 const std::string& text) {
   LoadedFace* face = FontLibrary::Instance().FaceFor(font);

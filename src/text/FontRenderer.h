@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "picture/Bitmap.h"
 #include "text/Font.h"
@@ -22,6 +23,17 @@ int FontPixelSize(const Font& font);
 
 // UTF-8 text measured with the face fontconfig matches for font.
 TextExtent MeasureText(const Font& font, const std::string& text);
+
+// Where one character of a text lies, from the text's left edge: its pen and advance, and the
+// columns [InkLeft, InkRight) its pixels may cover (empty for a character without a glyph).
+struct CharacterPlace {
+  char32_t Code = 0;
+  int Pen = 0;
+  int Advance = 0;
+  int InkLeft = 0;
+  int InkRight = 0;
+};
+std::vector<CharacterPlace> PlaceText(const Font& font, const std::string& text);
 
 // Writes text anti-aliased in rgb with its top-left at (x, y), the baseline at y + ascent.
 // With background set, the text box (width x line height) is filled with it first.

@@ -25,6 +25,77 @@ PixmapCache::PixmapCache(Display* display, const PixelFormat& format, Drawable r
 PixmapCache::~PixmapCache() {
   if (abandoned_) return;
   for (const Entry& entry : entries_) XFreePixmap(display_, entry.Xid);
+  for (const StampEntry& entry : stamps_) {
+    XFreePixmap(display_, entry.Pixels);
+    XFreePixmap(display_, entry.Shape);
+  }
+  if (stampGc_) XFreeGC(display_, stampGc_);
+}
+
+void PixmapCache::PutStamp(Window window, const Stamp& stamp, int x, int y) {
+  if (abandoned_ || stamp.Empty()) return;
+  const StampEntry* entry = nullptr;
+  for (StampEntry& kept : stamps_) {
+    if (kept.Drawing == stamp) {
+      kept.LastUse = ++uses_;
+      entry = &kept;
+      break;
+    }
+  }
+  if (entry == nullptr) entry = &AddStamp(stamp);
+  // One GC change (the clip origin, and the shape when another stamp went before) and the copy.
+  if (stampGcShape_ != entry->Shape) {
+    XSetClipMask(display_, stampGc_, entry->Shape);
+    stampGcShape_ = entry->Shape;
+  }
+  XSetClipOrigin(display_, stampGc_, x, y);
+  XCopyArea(display_, entry->Pixels, window, stampGc_, 0, 0, static_cast<unsigned>(stamp.Width()),
+            static_cast<unsigned>(stamp.Height()), x, y);
+}
+
+const PixmapCache::StampEntry& PixmapCache::AddStamp(const Stamp& stamp) {
+  if (!stampGc_) {
+    XGCValues values{};
+    values.graphics_exposures = False;
+    stampGc_ = XCreateGC(display_, root_, GCGraphicsExposures, &values);
+  }
+  // The pixels go to the new pixmap unclipped.
+  if (stampGcShape_ != 0) {
+    XSetClipMask(display_, stampGc_, 0);
+    stampGcShape_ = 0;
+  }
+  if (stamps_.size() >= MaxStamps) {
+    auto oldest = std::min_element(stamps_.begin(), stamps_.end(),
+                                   [](const StampEntry& a, const StampEntry& b) { return a.LastUse < b.LastUse; });
+    XFreePixmap(display_, oldest->Pixels);
+    XFreePixmap(display_, oldest->Shape);
+    stamps_.erase(oldest);
+  }
+  Bitmap pixels = stamp.Rasterised();
+  const int width = pixels.Width(), height = pixels.Height();
+  // The shape as an XBitmap: rows of bytes, least significant bit first.
+  const std::size_t rowBytes = (static_cast<std::size_t>(width) + 7) / 8;
+  std::vector<char> bits(rowBytes * static_cast<std::size_t>(height), 0);
+  for (int y = 0; y < height; ++y) {
+    std::uint32_t* row = pixels.Row(y);
+    for (int x = 0; x < width; ++x) {
+      if (row[x] == Stamp::Uncovered) {
+        row[x] = 0;
+        continue;
+      }
+      bits[static_cast<std::size_t>(y) * rowBytes + static_cast<std::size_t>(x) / 8] |= static_cast<char>(1 << (x % 8));
+    }
+  }
+  StampEntry entry;
+  entry.Drawing = stamp;
+  entry.Shape = XCreateBitmapFromData(display_, root_, bits.data(), static_cast<unsigned>(width),
+                                      static_cast<unsigned>(height));
+  entry.Pixels = XCreatePixmap(display_, root_, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                               static_cast<unsigned>(depth_));
+  format_.Put(entry.Pixels, stampGc_, pixels, 0, 0);
+  entry.LastUse = ++uses_;
+  stamps_.push_back(entry);
+  return stamps_.back();
 }
 
 void PixmapCache::Abandon() { abandoned_ = true; }

@@ -3,15 +3,19 @@
 #include <vector>
 
 #include "picture/Bitmap.h"
+#include "platform/Stamp.h"
 #include "platform/x11/ScreenCopy.h"
 
 #include <X11/Xlib.h>
 
 namespace platform::x11 {
 
-// Small painted areas that come back again and again (a lamp lit or dark, a colon dot, a digit of
-// the strip) are kept on the server in pixmaps: once a picture was sent, the same pixels again go
-// out as a copy of a few bytes instead of the whole image. The pixels are compared exactly.
+// Small painted areas that come back again and again (a digit of the strip) are kept on the
+// server in pixmaps: once a picture was sent, the same pixels again go out as a copy of a few
+// bytes instead of the whole image. The pixels are compared exactly.
+// Stamps (a lamp lit or dark, a colon dot), of any size, are kept by what they are: a stamp the
+// server holds is found without drawing it and goes out as a copy through its own shape, which
+// leaves the window's background around it as it is.
 class PixmapCache {
  public:
   // Largest area kept, in pixels; bigger ones (a whole face) are sent as they are.
@@ -26,8 +30,14 @@ class PixmapCache {
   PixmapCache(const PixmapCache&) = delete;
   PixmapCache& operator=(const PixmapCache&) = delete;
 
+  // Stamps kept at once: every lamp state and colon dot of a face, with room for a change of
+  // colours or size. Each is at most a lamp, so what they hold is bounded by the face.
+  static constexpr std::size_t MaxStamps = 16;
+
   // Shows pixels at (x, y) of window.
   void Put(Window window, GC gc, const Bitmap& pixels, int x, int y);
+  // Shows stamp with its corner at (x, y) of window, over what the window shows.
+  void PutStamp(Window window, const Stamp& stamp, int x, int y);
   // The connection is gone: nothing is freed on the server any more.
   void Abandon();
 
@@ -40,6 +50,13 @@ class PixmapCache {
     Pixmap Xid = 0;
     std::uint64_t LastUse = 0;
   };
+  struct StampEntry {
+    Stamp Drawing;
+    Pixmap Pixels = 0;
+    Pixmap Shape = 0;  // depth 1: the pixels the stamp draws
+    std::uint64_t LastUse = 0;
+  };
+  const StampEntry& AddStamp(const Stamp& stamp);
   const Entry* Find(std::uint64_t hash, const Bitmap& pixels);
   const Entry& Add(std::uint64_t hash, const Bitmap& pixels, GC gc);
   void Evict();
@@ -49,6 +66,9 @@ class PixmapCache {
   Drawable root_;
   int depth_;
   std::vector<Entry> entries_;
+  std::vector<StampEntry> stamps_;
+  GC stampGc_ = nullptr;  // its clip mask is the shape of the stamp put last
+  Pixmap stampGcShape_ = 0;
   std::size_t held_ = 0;
   std::uint64_t uses_ = 0;
   bool abandoned_ = false;

@@ -254,6 +254,18 @@ void X11LampWindow::PaintNow(const Rect& area) {
   Invalidate(area);
 }
 
+void X11LampWindow::PaintStamp(const Rect& area, const Stamp& stamp) {
+  if (!Viewable() || !Usable()) return;  // the expose that follows the map paints everything
+  // An area that waits to be painted whole is composed with the stamp in it.
+  for (const Rect& pending : pending_) {
+    if (!Intersect(pending, area).Empty()) {
+      Invalidate(area);
+      return;
+    }
+  }
+  system_.Pictures().PutStamp(xid_, stamp, area.Left, area.Top);
+}
+
 void X11LampWindow::Paint(const Rect& area) {
   if (!Usable()) return;
   Rect clipped = Intersect(area, form_.ClientRect());

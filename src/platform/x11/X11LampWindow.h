@@ -23,6 +23,7 @@ class X11LampWindow final : public X11Toplevel {
   bool FrameCoversScreen() const;
   void Invalidate(const Rect& area) override;
   void PaintNow(const Rect& area) override;
+  void PaintStamp(const Rect& area, const Stamp& stamp) override;
 
   Window Xid() const override { return xid_; }
   bool OnXEvent(const XEvent& event) override;

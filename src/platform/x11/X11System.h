@@ -153,6 +153,7 @@ class X11WindowSystem final : public WindowSystem {
   bool toolkitOpen_ = false;
   XVisualInfo* visual_ = nullptr;  // the default visual, the lamp windows' own
   int dialogsOpen_ = 0;
+  unsigned long readThrough_ = 0;  // the last request whose reply or event the loop took in
   std::unique_ptr<OffLoopWorker> offLoop_;  // started with the first work
 };
 

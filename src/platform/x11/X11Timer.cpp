@@ -14,6 +14,8 @@ namespace {
 
 constexpr std::int64_t SecondUs = 1'000'000;
 
+bool OnWholeSecond(std::int64_t wallUs) { return wallUs > 0 && wallUs % SecondUs == 0; }
+
 itimerspec AbsoluteTime(std::int64_t wallUs) {
   itimerspec value{};
   if (wallUs <= 0) {
@@ -22,6 +24,7 @@ itimerspec AbsoluteTime(std::int64_t wallUs) {
   }
   value.it_value.tv_sec = static_cast<time_t>(wallUs / SecondUs);
   value.it_value.tv_nsec = static_cast<long>(wallUs % SecondUs) * 1000;
+  if (OnWholeSecond(wallUs)) value.it_interval.tv_sec = 1;
   return value;
 }
 
@@ -63,18 +66,32 @@ void X11TimerQueue::Rearm() {
   }
   if (any == set_ && (!any || due == setUs_)) return;
   itimerspec value = any ? AbsoluteTime(due) : itimerspec{};
-  // Cancelled when the system time is set: the read then fails and the timers are woken at once.
-  timerfd_settime(fd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &value, nullptr);
+  timerfd_settime(fd_, TFD_TIMER_ABSTIME, &value, nullptr);
   set_ = any;
+  periodic_ = any && OnWholeSecond(due);
   setUs_ = due;
+}
+
+void X11TimerQueue::CheckClock() {
+  if (armed_.empty()) return;
+  const std::int64_t now = clock_.WallMicroseconds();
+  for (Timer* timer : armed_)
+    if (timer->DueMicroseconds() > now + SecondUs) {
+      Dispatch();
+      return;
+    }
 }
 
 void X11TimerQueue::OnReadable(int, void* data) {
   auto* self = static_cast<X11TimerQueue*>(data);
   std::uint64_t expirations = 0;
-  // Expired, or cancelled because the time was set (ECANCELED): either way the timer is spent.
-  (void)!read(self->fd_, &expirations, sizeof expirations);
-  self->set_ = false;
+  if (read(self->fd_, &expirations, sizeof expirations) != static_cast<ssize_t>(sizeof expirations)) expirations = 0;
+  if (self->periodic_ && expirations > 0) {
+    // The interval goes on: the next expiry is the whole second after the last one missed.
+    self->setUs_ += static_cast<std::int64_t>(expirations) * SecondUs;
+  } else if (expirations > 0) {
+    self->set_ = false;
+  }
   self->Dispatch();
 }
 

@@ -17,6 +17,7 @@
 #include "platform/x11/X11OffLoop.h"
 #include "platform/x11/X11Timer.h"
 #include "platform/x11/ToolkitPreferences.h"
+#include "platform/x11/XRequests.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
@@ -131,22 +132,35 @@ void X11WindowSystem::OpenToolkit() {
 }
 
 void X11WindowSystem::DispatchEvents() {
-  while (!toolkitOpen_ && !dead_ && XPending(display_) > 0) {
+  while (!toolkitOpen_ && !dead_ && XEventsQueued(display_, QueuedAlready) > 0) {
     XEvent event;
     XNextEvent(display_, &event);
     OnSystemEvent(&event, this);
   }
 }
 
-void X11WindowSystem::OnConnectionReadable(int, void* data) { static_cast<X11WindowSystem*>(data)->DispatchEvents(); }
+void X11WindowSystem::OnConnectionReadable(int, void* data) {
+  // One read of what the socket holds; more left in it wakes the loop again.
+  auto* self = static_cast<X11WindowSystem*>(data);
+  if (self->dead_ || self->toolkitOpen_) return;
+  XEventsQueued(self->display_, QueuedAfterReading);
+  self->readThrough_ = LastKnownRequestProcessed(self->display_);
+  self->DispatchEvents();
+}
 
 void X11WindowSystem::BeforeWait(void* data) {
   // Run before the loop sleeps: what the handlers asked for leaves in one write, and events that
-  // a reply brought along are not left waiting in the queue.
+  // a reply brought along are not left waiting in the queue. A wake-up that read nothing from
+  // the socket (a timer's) asks nothing of it: the requests go out without a read.
   auto* self = static_cast<X11WindowSystem*>(data);
   if (self->dead_ || self->toolkitOpen_) return;
+  if (LastKnownRequestProcessed(self->display_) != self->readThrough_) {
+    // A reply was read: events that came with it may wait inside Xlib, where no select sees them.
+    XEventsQueued(self->display_, QueuedAfterReading);
+    self->readThrough_ = LastKnownRequestProcessed(self->display_);
+  }
   if (XEventsQueued(self->display_, QueuedAlready) > 0) self->DispatchEvents();
-  XFlush(self->display_);
+  SendRequests(self->display_);
 }
 
 X11WindowSystem::~X11WindowSystem() {
@@ -363,7 +377,10 @@ void X11WindowSystem::RunOffLoop(std::function<void()> work, std::function<void(
 
 void X11WindowSystem::Run() {
   ShowPending();
-  while (!quit_ && !dead_) Fl::wait(1e20);
+  while (!quit_ && !dead_) {
+    Fl::wait(timers_->AnyArmed() ? X11TimerQueue::LongestSleepSeconds : 1e20);
+    timers_->CheckClock();
+  }
   loopEnded_ = true;
 }
 
