@@ -107,12 +107,20 @@ void Face::CopyDesktopBehind(int stripHeight) {
   platform::Form& form = *clock.Form;
   platform::Image& image = *clock.Image;
   pictures_.Stop();  // the newer background supersedes a picture still decoding
+  if (system_.DesktopShowsThrough()) {
+    // The compositor shows the desktop through the face, live: nothing to copy.
+    platform::Bitmap& picture = image.Picture();
+    for (int y = 0; y < picture.Height(); ++y)
+      std::fill(picture.Row(y), picture.Row(y) + picture.Width(), platform::SeeThroughPixel);
+    return;  // the repaint's end invalidates the whole window
+  }
   platform::Rect area{form.Left(), form.Top() + stripHeight, form.Left() + image.Width(),
                       form.Top() + stripHeight + image.Height()};
-  form.Hide();
+  // The window stays with its window manager: unmapping it would race the manager's unframing.
+  form.SetOutOfSight(true);
   system_.Sync();
   std::optional<platform::Bitmap> copy = system_.CopyScreen(area);
-  form.Show();
+  form.SetOutOfSight(false);
   if (!copy) {
     // The display keeps the desktop to itself: the colour background, Back itself unchanged.
     FillBackground(clock);

@@ -35,7 +35,11 @@ struct ZeroedAllocator {
   }
 };
 
-// 32-bit pixels 0x00RRGGBB, row-major, top-left origin.
+// A pixel that shows what lies behind the window, where the window system composites windows
+// (elsewhere black). Every drawing colour is 0x00RRGGBB, so whatever is drawn over it is opaque.
+inline constexpr std::uint32_t SeeThroughPixel = 0xFF000000u;
+
+// 32-bit pixels 0x00RRGGBB (or SeeThroughPixel), row-major, top-left origin.
 class Bitmap {
  public:
   // Largest side a bitmap may have; anything larger is refused so hand-edited sizes

@@ -64,6 +64,8 @@ class Form {
   bool Visible() const { return visible_; }
   void Show();
   void Hide();
+  // See FormPeer::SetOutOfSight; the form stays visible.
+  void SetOutOfSight(bool outOfSight) { peer_->SetOutOfSight(outOfSight); }
   void SetCaption(const std::string& caption);
 
   // The window shape; replaces the previous one.

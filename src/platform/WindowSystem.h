@@ -38,6 +38,9 @@ class FormPeer {
   virtual void SetShape(const Region& region) = 0;
   virtual void Restack(StackPlace place) = 0;
   virtual void SetSkipTaskbar(bool skip) = 0;
+  // Out of sight, the window stays mapped, managed and in its place, but shows nothing and takes
+  // no input, so that the screen shows what lies behind it (for a copy of it).
+  virtual void SetOutOfSight(bool outOfSight) { (void)outOfSight; }
   // The form is shown but may have been minimised by the user: bring it back if so.
   virtual void Deiconify() {}
   // Paint the area (client coordinates) at the next chance, or before returning.
@@ -86,8 +89,12 @@ class WindowSystem {
   // The screen's pixels in area (screen coordinates); what lies off the screen is black.
   // Nothing when the display refuses to let programs read it (as XWayland does).
   virtual std::optional<Bitmap> CopyScreen(const Rect& area) = 0;
-  // Makes sure earlier window changes reached the window system (before a screen copy).
+  // Makes sure earlier window changes reached the window system and the windows that a window
+  // put out of sight uncovered have repainted (before a screen copy).
   virtual void Sync() = 0;
+  // True where the lamp windows' SeeThroughPixel shows the desktop behind them live (a
+  // compositing manager runs); asked again at each use, as one may start or stop at any time.
+  virtual bool DesktopShowsThrough() { return false; }
 
   // A plain message box with an OK button. It runs a nested loop in which timers keep firing.
   void ShowMessage(const std::string& text);

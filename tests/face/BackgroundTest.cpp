@@ -1,6 +1,9 @@
 // The whole-face repaint's background: colour, picture file, copy of the screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "face/FaceGeometry.h"
 #include "picture/Picture.h"
 #include "shell/ProgramFixture.h"
@@ -98,6 +101,7 @@ TEST(Background, LoadFailuresShowTheirMessageOncePerLoadAndTheRepaintGoesOn) {
 }
 
 TEST(Background, ScreenCopyTakesWhatLiesUnderTheFaceAndBlackOffTheScreen) {
+  // The window stays shown and managed for the copy: it is only put out of sight around it.
   TempConfig config;
   config.WriteStore("Lumatick", "\"Back\"=\"2\"\n");
   RunningProgram run(programs::LumatickTable, config);
@@ -112,8 +116,15 @@ TEST(Background, ScreenCopyTakesWhatLiesUnderTheFaceAndBlackOffTheScreen) {
   run.Clock().RepaintForm();
   auto calls = run.system.CallsOf("Form1");
   ASSERT_GE(calls.size(), 2u);
-  EXPECT_EQ(calls[0], "Hide");
-  EXPECT_EQ(calls[1], "Show");
+  EXPECT_EQ(calls[0], "OutOfSight(1)");
+  EXPECT_EQ(calls[1], "OutOfSight(0)");
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "Hide"), 0);
+  auto all = run.system.Calls();
+  auto aside = std::find(all.begin(), all.end(), "Form1.OutOfSight(1)");
+  ASSERT_NE(aside, all.end());
+  EXPECT_EQ(*std::next(aside), "Sync");  // the screen has caught up before the copy
+  EXPECT_EQ(std::next(aside, 2)->rfind("CopyScreen", 0), 0u);
+  EXPECT_TRUE(run.Clock().ClockForm().Visible());
   const platform::Bitmap& picture = run.Clock().FaceImage().Picture();
   // Pixels in the gaps between lamp columns, below the colon dots.
   EXPECT_EQ(picture.Pixel(28, 60), 0u);  // off the screen
@@ -144,6 +155,66 @@ TEST(Background, ARefusedScreenCopyPaintsTheColourAsModeZeroSaysSoOnceAndKeepsTh
     EXPECT_EQ(copy.program->Finish(), 0);
     EXPECT_NE(refused.ReadStore(table->Name).find("\"Back\"=\"2\""), std::string::npos)
         << refused.ReadStore(table->Name);
+  }
+}
+
+// Where a compositing manager runs, "Clear" copies nothing: the face's background is see-through
+// and everything drawn on it opaque. Lumatick3 paints no background in this mode, so its strips
+// keep theirs.
+TEST(Background, UnderACompositorClearIsSeeThroughWithoutACopyAndTheLampsAreOpaque) {
+  struct Case {
+    const shell::ProgramTable* table;
+    platform::Point gap;   // face picture coordinates, between the lamps
+    platform::Point lamp;  // a dark lamp's inner disc
+    bool seeThrough;
+  } cases[] = {
+      {&programs::LumatickTable, {68, 60}, {8 + 8, 16 + 8}, true},
+      {&programs::Lumatick2Table, {16, 40}, {8, 16 + 8}, true},
+      {&programs::Lumatick3Table, {17, 40}, {8, 16 + 8}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table->Name);
+    TempConfig config;
+    config.WriteStore(c.table->Name, "\"Back\"=\"2\"\n");
+    RunningProgram run(*c.table, config);
+    run.system.SetDesktopShowsThrough(true);  // from the start on: the creation copied before
+    run.system.ClearCalls();
+    run.StartAndRun(1100);
+    run.Clock().RepaintForm();
+    run.system.Advance(1000);
+    run.system.Flush();
+    const auto& calls = run.system.Calls();
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& s) {
+                return s.rfind("CopyScreen", 0) == 0 || s.find("OutOfSight") != std::string::npos;
+              }),
+              0);
+    const platform::Bitmap& picture = run.Clock().FaceImage().Picture();
+    EXPECT_EQ(picture.Pixel(c.gap.X, c.gap.Y) == platform::SeeThroughPixel, c.seeThrough);
+    EXPECT_EQ(picture.Pixel(c.lamp.X, c.lamp.Y), 0x550000u);
+    EXPECT_TRUE(run.system.Messages().empty());
+  }
+}
+
+TEST(Background, TheNextRepaintFollowsACompositorThatStartsOrStops) {
+  for (const shell::ProgramTable* table : {&programs::LumatickTable, &programs::Lumatick2Table}) {
+    SCOPED_TRACE(table->Name);
+    TempConfig config;
+    config.WriteStore(table->Name, "\"Back\"=\"2\"\n");
+    RunningProgram run(*table, config);
+    platform::Bitmap& desktop = run.system.Desktop();
+    desktop.Resize(1280, 1024, Teal);
+    run.StartAndRun(500);
+    const platform::Bitmap& picture = run.Clock().FaceImage().Picture();
+    for (bool composited : {true, false, true}) {
+      SCOPED_TRACE(composited);
+      run.system.SetDesktopShowsThrough(composited);
+      run.system.ClearCalls();
+      run.Clock().RepaintForm();
+      const auto& calls = run.system.Calls();
+      bool copied = std::any_of(calls.begin(), calls.end(), [](const std::string& s) { return s.rfind("CopyScreen", 0) == 0; });
+      EXPECT_EQ(copied, !composited);
+      EXPECT_EQ(picture.Pixel(0, 60), composited ? platform::SeeThroughPixel : Teal);
+    }
   }
 }
 

@@ -46,6 +46,7 @@ class HeadlessFormPeer final : public FormPeer {
   void SetShape(const Region& region) override { Log("Shape(" + Text(region.Bounds()) + ")"); }
   void Restack(StackPlace place) override { Log(std::string("Restack(") + NameOf(place) + ")"); }
   void SetSkipTaskbar(bool skip) override { Log(skip ? "SkipTaskbar(1)" : "SkipTaskbar(0)"); }
+  void SetOutOfSight(bool outOfSight) override { Log(outOfSight ? "OutOfSight(1)" : "OutOfSight(0)"); }
   void Invalidate(const Rect& area) override {
     auto& window = system_.WindowOf(form_);
     window.pending = Union(window.pending, area);

@@ -26,6 +26,7 @@ class HeadlessWindowSystem final : public WindowSystem {
   Rect MaximizedArea() override { return maximizedArea_; }
   std::optional<Bitmap> CopyScreen(const Rect& area) override;
   void Sync() override { Log("Sync"); }
+  bool DesktopShowsThrough() override { return desktopShowsThrough_; }
   void ShowBox(BoxKind kind, const std::string& text) override;
   void Run() override;
   void Quit() override { quit_ = true; }
@@ -63,6 +64,8 @@ class HeadlessWindowSystem final : public WindowSystem {
   Bitmap& Desktop() { return desktop_; }
   // Makes every later screen copy fail, as a display that keeps its desktop to itself does.
   void RefuseScreenCopy(bool refuse) { refuseScreenCopy_ = refuse; }
+  // As under a compositing manager: SeeThroughPixel shows the desktop behind the windows.
+  void SetDesktopShowsThrough(bool showsThrough) { desktopShowsThrough_ = showsThrough; }
   // Runs inside every message box, as the nested loop would (for instance to advance time).
   std::function<void(const std::string&)> DuringMessage;
   // Runs inside every error box (for instance to end the program while it is open).
@@ -127,6 +130,7 @@ class HeadlessWindowSystem final : public WindowSystem {
   bool quit_ = false;
   std::vector<std::pair<int, std::function<void(int)>>> children_;
   bool refuseScreenCopy_ = false;
+  bool desktopShowsThrough_ = false;
   int offLoopRuns_ = 0;
   bool holdOffLoopWork_ = false;
   std::vector<std::pair<std::function<void()>, std::function<void()>>> heldOffLoopWork_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
+#include <vector>
 
 #include <X11/Xutil.h>
 
@@ -54,12 +55,17 @@ PixelFormat::PixelFormat(Display* display, Visual* visual, int depth)
       red_(ChannelOf(visual->red_mask)),
       green_(ChannelOf(visual->green_mask)),
       blue_(ChannelOf(visual->blue_mask)) {
+  const int bitsPerPixel = BitsPerPixelOf(display, depth);
   direct_ = visual->red_mask == 0xff0000 && visual->green_mask == 0xff00 && visual->blue_mask == 0xff &&
-            BitsPerPixelOf(display, depth) == 32;
+            bitsPerPixel == 32;
+  // The bits of the depth that no colour takes carry the alpha (a 32-bit visual's top byte).
+  const unsigned long depthBits = depth >= 32 ? 0xfffffffful : (1ul << depth) - 1;
+  alpha_ = ChannelOf(depthBits & ~(visual->red_mask | visual->green_mask | visual->blue_mask));
 }
 
 unsigned long PixelFormat::PixelOf(std::uint32_t rgb) const {
-  return (From8((rgb >> 16) & 0xff, red_.bits) << red_.shift) | (From8((rgb >> 8) & 0xff, green_.bits) << green_.shift) |
+  if (alpha_.mask && (rgb & SeeThroughPixel)) return 0;  // premultiplied: transparent is all zero
+  return alpha_.mask | (From8((rgb >> 16) & 0xff, red_.bits) << red_.shift) | (From8((rgb >> 8) & 0xff, green_.bits) << green_.shift) |
          (From8(rgb & 0xff, blue_.bits) << blue_.shift);
 }
 
@@ -75,8 +81,17 @@ void PixelFormat::Put(Drawable drawable, GC gc, const Bitmap& bitmap, int x, int
   const unsigned height = static_cast<unsigned>(bitmap.Height());
   if (width == 0 || height == 0) return;
   if (direct_) {
+    const std::uint32_t* pixels = bitmap.Row(0);
+    std::vector<std::uint32_t> withAlpha;
+    if (alpha_.mask) {
+      const std::size_t count = static_cast<std::size_t>(width) * height;
+      withAlpha.resize(count);
+      const auto opaque = static_cast<std::uint32_t>(alpha_.mask);
+      for (std::size_t i = 0; i < count; ++i) withAlpha[i] = (pixels[i] & SeeThroughPixel) ? 0u : (pixels[i] | opaque);
+      pixels = withAlpha.data();
+    }
     XImage* image = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0,
-                                 reinterpret_cast<char*>(const_cast<std::uint32_t*>(bitmap.Row(0))), width, height,
+                                 reinterpret_cast<char*>(const_cast<std::uint32_t*>(pixels)), width, height,
                                  32, static_cast<int>(width * 4));
     if (!image) return;
     image->byte_order = HostByteOrder;  // Xlib swaps for the server if it must

@@ -9,10 +9,14 @@
 namespace platform::x11 {
 
 // Moves 0x00RRGGBB pixels between bitmaps and drawables of one TrueColor visual. The common
-// 24-bit visual stored in 32-bit pixels takes the pixels as they are; others are converted.
+// 24-bit visual stored in 32-bit pixels takes the pixels as they are; others are converted. A
+// visual with an alpha channel (32-bit ARGB) gets opaque pixels, and SeeThroughPixel as fully
+// transparent ones.
 class PixelFormat {
  public:
   PixelFormat(Display* display, Visual* visual, int depth);
+
+  bool HasAlpha() const { return alpha_.mask != 0; }
 
   // Puts all of bitmap at (x, y) of drawable.
   void Put(Drawable drawable, GC gc, const Bitmap& bitmap, int x, int y) const;
@@ -34,7 +38,7 @@ class PixelFormat {
   Visual* visual_;
   int depth_;
   bool direct_;  // 0x00RRGGBB in 32-bit pixels of the client's byte order
-  Channel red_, green_, blue_;
+  Channel red_, green_, blue_, alpha_;
 };
 
 }  // namespace platform::x11

@@ -58,13 +58,13 @@ void X11LampWindow::Create() {
   Display* display = system_.XDisplay();
   XSetWindowAttributes attributes{};
   attributes.event_mask = EventMask;
-  attributes.colormap = fl_colormap;
+  attributes.colormap = system_.LampColormap();
   attributes.border_pixel = 0;
   attributes.bit_gravity = NorthWestGravity;
   attributes.background_pixmap = 0;  // no background: every pixel is ours, no clearing flash
   xid_ = XCreateWindow(display, RootWindow(display, fl_screen), form_.Left(), form_.Top(),
                        static_cast<unsigned>(form_.ClientWidth()), static_cast<unsigned>(form_.ClientHeight()), 0,
-                       fl_visual->depth, InputOutput, fl_visual->visual,
+                       system_.LampDepth(), InputOutput, system_.LampVisual(),
                        CWEventMask | CWColormap | CWBorderPixel | CWBitGravity | CWBackPixmap, &attributes);
   system_.Register(xid_, this);
 
@@ -79,7 +79,7 @@ void X11LampWindow::Create() {
   Atom protocols[] = {system_.XAtoms().WmDeleteWindow};
   XSetWMProtocols(display, xid_, protocols, 1);
   WriteCaption();
-  if (shape_) ApplyShape();
+  if (shape_ || outOfSight_) ApplyShape();
 }
 
 void X11LampWindow::WriteSizeHints() {
@@ -157,13 +157,69 @@ void X11LampWindow::SetShape(const Region& region) {
 }
 
 void X11LampWindow::ApplyShape() {
+  Display* display = system_.XDisplay();
+  if (outOfSight_) {
+    // No pixel shown and, as the input shape is cut by the bounding one, no input taken.
+    XShapeCombineRectangles(display, xid_, ShapeBounding, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+    return;
+  }
+  if (!shape_) {
+    XShapeCombineMask(display, xid_, ShapeBounding, 0, 0, 0, ShapeSet);
+    return;
+  }
   std::vector<XRectangle> rectangles;
   rectangles.reserve(shape_->Rectangles().size());
   for (const Rect& r : shape_->Rectangles())
     rectangles.push_back(XRectangle{ToShort(r.Left), ToShort(r.Top), ToUnsignedShort(r.Width()),
                                     ToUnsignedShort(r.Height())});
-  XShapeCombineRectangles(system_.XDisplay(), xid_, ShapeBounding, 0, 0, rectangles.data(),
+  XShapeCombineRectangles(display, xid_, ShapeBounding, 0, 0, rectangles.data(),
                           static_cast<int>(rectangles.size()), ShapeSet, Unsorted);
+}
+
+void X11LampWindow::SetOutOfSight(bool outOfSight) {
+  if (outOfSight_ == outOfSight) return;
+  outOfSight_ = outOfSight;
+  if (!Usable()) return;
+  ApplyShape();
+  if (outOfSight && Mapped()) system_.AwaitUncovered(this);
+}
+
+bool X11LampWindow::FrameCoversScreen() const {
+  if (!Usable()) return false;
+  Display* display = system_.XDisplay();
+  // The root's child that holds the window: its frame, if the window manager made one.
+  Window frame = xid_, root = 0, parent = 0;
+  for (;;) {
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, frame, &root, &parent, &children, &count)) return false;
+    if (children) XFree(children);
+    if (parent == root || parent == 0) break;
+    frame = parent;
+  }
+  if (frame == xid_) return false;  // its own shape is empty already
+  int x = 0, y = 0;
+  Window child = 0;
+  if (!XTranslateCoordinates(display, xid_, frame, 0, 0, &x, &y, &child)) return false;
+  Rect client{x, y, x + form_.ClientWidth(), y + form_.ClientHeight()};
+  int count = 0, ordering = 0;
+  XRectangle* rectangles = XShapeGetRectangles(display, frame, ShapeBounding, &count, &ordering);
+  bool covers = false;
+  for (int i = 0; i < count && !covers; ++i) {
+    const XRectangle& r = rectangles[i];
+    covers = !Intersect(client, Rect{r.x, r.y, r.x + r.width, r.y + r.height}).Empty();
+  }
+  if (rectangles) XFree(rectangles);
+  return covers;
+}
+
+void X11LampWindow::ClearOutsideShape(const Rect& area, Bitmap& pixels) const {
+  if (!shape_ || !system_.LampPixels().HasAlpha()) return;
+  for (int row = 0; row < pixels.Height(); ++row) {
+    std::uint32_t* out = pixels.Row(row);
+    for (int column = 0; column < pixels.Width(); ++column)
+      if (!shape_->Contains(area.Left + column, area.Top + row)) out[column] = SeeThroughPixel;
+  }
 }
 
 void X11LampWindow::Invalidate(const Rect& area) {
@@ -216,6 +272,7 @@ void X11LampWindow::Paint(const Rect& area) {
   if (clipped.Empty()) return;
   Bitmap& scratch = system_.Scratch();
   form_.Compose(clipped, scratch);
+  ClearOutsideShape(clipped, scratch);
   if (clipped == form_.ClientRect()) wholePaintSerial_ = NextRequest(system_.XDisplay());
   system_.Pictures().Put(xid_, system_.PaintGC(), scratch, clipped.Left, clipped.Top);
 }
@@ -248,7 +305,7 @@ bool X11LampWindow::OnXEvent(const XEvent& event) {
     }
     case MapNotify:
       // The shape again: some window managers drop it when they take the window.
-      if (shape_) ApplyShape();
+      if (shape_ || outOfSight_) ApplyShape();
       break;
     case ConfigureNotify: ConfiguredByWindowManager(event.xconfigure); break;
     case DestroyNotify:

@@ -18,6 +18,9 @@ class X11LampWindow final : public X11Toplevel {
   void SetVisible(bool visible) override;
   void SetCaption(const std::string& caption) override;
   void SetShape(const Region& region) override;
+  void SetOutOfSight(bool outOfSight) override;
+  // The window is out of sight, but its window manager's frame still covers its place.
+  bool FrameCoversScreen() const;
   void Invalidate(const Rect& area) override;
   void PaintNow(const Rect& area) override;
   void PaintStamp(const Rect& area, const Stamp& stamp) override;
@@ -32,6 +35,9 @@ class X11LampWindow final : public X11Toplevel {
   void WriteSizeHints();
   void WriteCaption();
   void ApplyShape();
+  // Where the visual has alpha, what lies outside the shape is transparent too: compositors
+  // that ignore the shape still show a round clock.
+  void ClearOutsideShape(const Rect& area, Bitmap& pixels) const;
   void Paint(const Rect& area);
   // Asks the window manager for the form's place; its answer comes as a ConfigureNotify.
   void RequestPlace();
@@ -44,6 +50,7 @@ class X11LampWindow final : public X11Toplevel {
   Window xid_ = 0;
   std::string caption_;
   std::optional<Region> shape_;
+  bool outOfSight_ = false;
   X11WindowPlace place_;
   unsigned long wholePaintSerial_ = 0;  // of the last paint of the whole window
   // Areas invalidated since the last paint, kept apart so that two small changes far from each

@@ -25,6 +25,7 @@
 namespace platform::x11 {
 
 class X11Toplevel;
+class X11LampWindow;
 class OffLoopWorker;
 
 class X11WindowSystem final : public WindowSystem {
@@ -39,6 +40,7 @@ class X11WindowSystem final : public WindowSystem {
   std::vector<Monitor> Monitors() override { return monitors_; }
   std::optional<Bitmap> CopyScreen(const Rect& area) override;
   void Sync() override;
+  bool DesktopShowsThrough() override;
   void ShowBox(BoxKind kind, const std::string& text) override;
   bool ChooseColor(std::uint32_t& color) override;
   std::string ChooseFile(const FileDialogSpec& description) override;
@@ -52,7 +54,14 @@ class X11WindowSystem final : public WindowSystem {
   // For the peers.
   Display* XDisplay() const { return display_; }
   const Atoms& XAtoms() const { return atoms_; }
-  const PixelFormat& Pixels() const { return *pixels_; }
+  // The lamp and strip windows' visual: a 32-bit one with alpha where the server has one, so
+  // that a compositing manager, whenever one runs, shows the desktop through SeeThroughPixel
+  // (a server without one ignores the alpha); else the default visual.
+  Visual* LampVisual() const { return lampVisual_; }
+  int LampDepth() const { return lampDepth_; }
+  Colormap LampColormap() const { return lampColormap_; }
+  const PixelFormat& LampPixels() const { return *lampPixels_; }
+  // For drawables of the lamp windows' depth.
   GC PaintGC() const { return gc_; }
   // Small areas that repeat are copied from the server rather than sent again.
   PixmapCache& Pictures() { return *pictures_; }
@@ -71,6 +80,9 @@ class X11WindowSystem final : public WindowSystem {
   void Forget(X11Toplevel* peer);
   // A window was hidden while framed: Sync() waits until the window manager took the frame away.
   void AwaitUnframe(X11Toplevel* peer) { unframing_.push_back(peer); }
+  // A window was put out of sight: Sync() waits until its frame no longer covers the screen
+  // and the windows it uncovered have repainted.
+  void AwaitUncovered(X11LampWindow* peer);
   // A window of ours was destroyed by another client or made unusable by an X error: the
   // program saves and ends as at the end of the session, from the event loop.
   void WindowLost();
@@ -92,6 +104,9 @@ class X11WindowSystem final : public WindowSystem {
   static void OnWindowLost(void* data);
   // The work area and the monitors read again; a change of the monitors is applied at once.
   void RefreshWorkArea();
+  void ChooseLampVisual();
+  // Waits until the screen in area stops changing after a window was put out of sight.
+  void AwaitSettledScreen(const Rect& area);
   void ShowPending();
   void EndSession();
   void RunDialog(bool error, const std::string& text);
@@ -108,7 +123,13 @@ class X11WindowSystem final : public WindowSystem {
   int scale_ = 1;  // read once from the desktop as the display opens
   Display* display_ = nullptr;
   Atoms atoms_;
-  std::unique_ptr<PixelFormat> pixels_;
+  std::unique_ptr<PixelFormat> screenPixels_;  // the root's
+  Visual* lampVisual_ = nullptr;
+  int lampDepth_ = 0;
+  Colormap lampColormap_ = 0;
+  bool ownLampColormap_ = false;
+  std::unique_ptr<PixelFormat> lampPixels_;
+  Atom compositorSelection_ = 0;  // _NET_WM_CM_S<screen>: owned while a compositing manager runs
   GC gc_ = nullptr;
   std::unique_ptr<PixmapCache> pictures_;
   Bitmap scratch_;
@@ -122,6 +143,8 @@ class X11WindowSystem final : public WindowSystem {
   std::vector<X11Toplevel*> restackWatchers_;
   std::vector<X11Toplevel*> pendingShows_;
   std::vector<X11Toplevel*> unframing_;
+  std::vector<X11LampWindow*> uncovering_;
+  bool screenSettling_ = false;  // a window was put out of sight since the last screen copy
   std::vector<Window> lostWindows_;  // named by failed requests, handled from the loop
   bool windowLost_ = false;
   bool quit_ = false;

@@ -31,6 +31,11 @@ namespace {
 
 X11WindowSystem* instance = nullptr;  // for the I/O error handler, which gets no user data
 constexpr int UnframeWaitMs = 250;
+// After a window went out of sight, the clients of the windows it uncovered repaint on their
+// Expose events: the copy waits at least this long, then until two reads in a row agree.
+constexpr int SettleMinMs = 20;
+constexpr int SettleStepMs = 5;
+constexpr int SettleMaxMs = 150;
 
 }  // namespace
 
@@ -63,13 +68,19 @@ X11WindowSystem::X11WindowSystem(std::string programName, std::string title, con
   InstallErrorHandler(display_, [this](const XFailure& failure) { OnXFailure(failure); });
 
   atoms_ = Atoms::Intern(display_);
-  pixels_ = std::make_unique<PixelFormat>(display_, fl_visual->visual, fl_visual->depth);
+  screenPixels_ = std::make_unique<PixelFormat>(display_, fl_visual->visual, fl_visual->depth);
   Window root = RootWindow(display_, fl_screen);
-  // Copies from our own pixmaps never need exposures: no NoExpose event wakes the loop.
+  ChooseLampVisual();
+  const std::string selection = "_NET_WM_CM_S" + std::to_string(fl_screen);
+  compositorSelection_ = XInternAtom(display_, selection.c_str(), False);
+  // Copies from our own pixmaps never need exposures: no NoExpose event wakes the loop. The GC
+  // is made on a drawable of the lamp windows' depth, which may not be the root's.
   XGCValues values{};
   values.graphics_exposures = False;
-  gc_ = XCreateGC(display_, root, GCGraphicsExposures, &values);
-  pictures_ = std::make_unique<PixmapCache>(display_, *pixels_, root, fl_visual->depth);
+  Pixmap depthSample = XCreatePixmap(display_, root, 1, 1, static_cast<unsigned>(lampDepth_));
+  gc_ = XCreateGC(display_, depthSample, GCGraphicsExposures, &values);
+  XFreePixmap(display_, depthSample);
+  pictures_ = std::make_unique<PixmapCache>(display_, *lampPixels_, root, lampDepth_);
   screen_ = Rect{0, 0, DisplayWidth(display_, fl_screen), DisplayHeight(display_, fl_screen)};
   monitorReader_ = std::make_unique<X11Monitors>(display_, atoms_);
   SelectRootEvents();
@@ -80,6 +91,26 @@ X11WindowSystem::X11WindowSystem(std::string programName, std::string title, con
   timers_ = std::make_unique<X11TimerQueue>(clock_);
   Fl_Window::default_xclass(programName_.c_str());  // the toolkit's own dialogs carry our class
   UseDefaultToolkitOptions();
+}
+
+void X11WindowSystem::ChooseLampVisual() {
+  lampVisual_ = fl_visual->visual;
+  lampDepth_ = fl_visual->depth;
+  lampColormap_ = fl_colormap;
+  XVisualInfo argb{};
+  if (XMatchVisualInfo(display_, fl_screen, 32, TrueColor, &argb) &&
+      (argb.red_mask | argb.green_mask | argb.blue_mask) != 0xfffffffful) {
+    lampVisual_ = argb.visual;
+    lampDepth_ = 32;
+    lampColormap_ = XCreateColormap(display_, RootWindow(display_, fl_screen), argb.visual, AllocNone);
+    ownLampColormap_ = true;
+  }
+  lampPixels_ = std::make_unique<PixelFormat>(display_, lampVisual_, lampDepth_);
+}
+
+bool X11WindowSystem::DesktopShowsThrough() {
+  if (dead_ || !lampPixels_->HasAlpha()) return false;
+  return XGetSelectionOwner(display_, compositorSelection_) != 0;
 }
 
 void X11WindowSystem::SelectRootEvents() {
@@ -150,6 +181,7 @@ X11WindowSystem::~X11WindowSystem() {
   if (dead_) pictures_->Abandon();
   pictures_.reset();
   if (!dead_ && gc_) XFreeGC(display_, gc_);
+  if (!dead_ && ownLampColormap_) XFreeColormap(display_, lampColormap_);
   RemoveErrorHandler();
   if (instance == this) instance = nullptr;
 }
@@ -167,6 +199,7 @@ std::unique_ptr<TimerPeer> X11WindowSystem::CreateTimerPeer(Timer& timer) {
 void X11WindowSystem::Forget(X11Toplevel* peer) {
   pendingShows_.erase(std::remove(pendingShows_.begin(), pendingShows_.end(), peer), pendingShows_.end());
   unframing_.erase(std::remove(unframing_.begin(), unframing_.end(), peer), unframing_.end());
+  uncovering_.erase(std::remove(uncovering_.begin(), uncovering_.end(), peer), uncovering_.end());
   for (auto it = peers_.begin(); it != peers_.end();) {
     if (it->second == peer)
       it = peers_.erase(it);
@@ -204,23 +237,49 @@ std::optional<Bitmap> X11WindowSystem::CopyScreen(const Rect& area) {
   if (dead_) return std::nullopt;
   // A server that keeps the desktop to itself (XWayland) refuses the GetImage of the root.
   ErrorTrap trap(display_);
-  std::optional<Bitmap> copy = pixels_->CopyRoot(area);
+  std::optional<Bitmap> copy = screenPixels_->CopyRoot(area);
   if (trap.Failed()) return std::nullopt;
+  if (screenSettling_) {
+    screenSettling_ = false;
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(SettleStepMs));
+      std::optional<Bitmap> again = screenPixels_->CopyRoot(area);
+      if (trap.Failed() || !again) return std::nullopt;
+      const bool same = *again == *copy;
+      copy = std::move(again);
+      const auto waited = std::chrono::steady_clock::now() - start;
+      if ((same && waited >= std::chrono::milliseconds(SettleMinMs)) || waited >= std::chrono::milliseconds(SettleMaxMs))
+        break;
+    }
+  }
   return copy;
+}
+
+void X11WindowSystem::AwaitUncovered(X11LampWindow* peer) {
+  if (std::find(uncovering_.begin(), uncovering_.end(), peer) == uncovering_.end()) uncovering_.push_back(peer);
 }
 
 void X11WindowSystem::Sync() {
   if (dead_) return;
   XSync(display_, False);
   // A hidden window's frame keeps showing its last pixels until the window manager unmaps it;
-  // it reparents the window to the root after that. Wait for it, within a bound.
+  // it reparents the window to the root after that. A window out of sight: its frame until the
+  // window manager has taken the window's empty shape over. Wait for them, within a bound.
   std::vector<X11Toplevel*> peers;
   peers.swap(unframing_);
+  std::vector<X11LampWindow*> uncovering;
+  uncovering.swap(uncovering_);
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(UnframeWaitMs);
   for (X11Toplevel* peer : peers) {
     while (peer->Framed() && std::chrono::steady_clock::now() < end)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  for (X11LampWindow* peer : uncovering) {
+    while (peer->FrameCoversScreen() && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (!uncovering.empty()) screenSettling_ = true;
 }
 
 void X11WindowSystem::ShowPending() {
