@@ -57,7 +57,10 @@ const PixmapCache::StampEntry& PixmapCache::AddStamp(const Stamp& stamp) {
   if (!stampGc_) {
     XGCValues values{};
     values.graphics_exposures = False;
-    stampGc_ = XCreateGC(display_, root_, GCGraphicsExposures, &values);
+    // A GC serves drawables of its own depth only, and the lamp windows may be deeper than the root.
+    Pixmap depthSample = XCreatePixmap(display_, root_, 1, 1, static_cast<unsigned>(depth_));
+    stampGc_ = XCreateGC(display_, depthSample, GCGraphicsExposures, &values);
+    XFreePixmap(display_, depthSample);
   }
   // The pixels go to the new pixmap unclipped.
   if (stampGcShape_ != 0) {
