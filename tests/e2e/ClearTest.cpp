@@ -24,10 +24,6 @@ extern char** environ;
 namespace e2e {
 namespace {
 
-std::string Store(const std::string& program, const std::string& lines) {
-  return "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Kestrune\\" + program + "]\n" + lines;
-}
-
 struct Point {
   int X, Y;
 };
@@ -174,7 +170,7 @@ TEST_P(ClearBurst, TwoHundredRedrawsNeverLeaveAClockUnmappedOrUnmanaged) {
   for (const char* onTop : {"1", "2"}) {
     SCOPED_TRACE(std::string("OnTop ") + onTop);
     ConfigHome config;
-    config.WriteStore(c.Program, Store(c.Program, std::string("\"Back\"=\"2\"\n\"OnTop\"=\"") + onTop + "\"\n"));
+    config.WriteStore(c.Program, StoreText(c.Program, std::string("\"Back\"=\"2\"\n\"OnTop\"=\"") + onTop + "\"\n"));
     auto process = Process::Launch(c.Program, config, Fixed());
     std::vector<Window> clocks = desktop.WaitForWindows(process->Pid(), c.ClockWindows);
     ASSERT_EQ(clocks.size(), c.ClockWindows);
@@ -228,7 +224,7 @@ TEST_P(ClearSeeThrough, ACompositorShowsAChangeBehindTheFaceWithinASecondAndTheL
   if (!compositor.Running()) GTEST_SKIP() << "no compositing manager could be started (picom missing?)";
   ConfigHome config;
   // "Top": every repaint sends any other mode to the bottom, below the coloured window.
-  config.WriteStore(c.Program, Store(c.Program, "\"Back\"=\"2\"\n\"OnTop\"=\"0\"\n"));
+  config.WriteStore(c.Program, StoreText(c.Program, "\"Back\"=\"2\"\n\"OnTop\"=\"0\"\n"));
   Display* x = desktop.X();
   Window behind = XCreateSimpleWindow(x, desktop.Root(), 0, 0, 700, 500, 0, 0, 0x00FF00);
   XSizeHints hints{};
@@ -278,7 +274,7 @@ TEST_P(ClearSeeThrough, TheNextRepaintFollowsACompositorThatStartsOrStops) {
   Desktop desktop;
   if (CompositorRuns(desktop)) GTEST_SKIP() << "the window manager composites: it cannot be stopped here";
   ConfigHome config;
-  config.WriteStore(c.Program, Store(c.Program, "\"Back\"=\"2\"\n\"OnTop\"=\"1\"\n"));
+  config.WriteStore(c.Program, StoreText(c.Program, "\"Back\"=\"2\"\n\"OnTop\"=\"1\"\n"));
   auto process = Process::Launch(c.Program, config, Fixed());
   std::optional<Window> clock = desktop.WaitForWindow(process->Pid(), "form1");
   ASSERT_TRUE(clock);
@@ -318,7 +314,7 @@ TEST_P(ClearOnXWayland, TheFaceIsSeeThroughOnA32BitVisualWithNoMessage) {
   const ProgramCase& c = GetParam();
   Desktop desktop;
   ConfigHome config;
-  config.WriteStore(c.Program, Store(c.Program, "\"Back\"=\"2\"\n\"Backgrnd\"=\"clBlue\"\n"));
+  config.WriteStore(c.Program, StoreText(c.Program, "\"Back\"=\"2\"\n\"Backgrnd\"=\"clBlue\"\n"));
   auto process = Process::Launch(c.Program, config, Fixed());
   std::vector<Window> clocks = desktop.WaitForWindows(process->Pid(), c.ClockWindows);
   ASSERT_EQ(clocks.size(), c.ClockWindows);
@@ -347,7 +343,7 @@ TEST_P(ClearOnXWayland, TheCornersAreTransparentWithAColourBackgroundToo) {
   const ProgramCase& c = GetParam();
   Desktop desktop;
   ConfigHome config;
-  config.WriteStore(c.Program, Store(c.Program, "\"Back\"=\"0\"\n\"Backgrnd\"=\"clBlue\"\n"));
+  config.WriteStore(c.Program, StoreText(c.Program, "\"Back\"=\"0\"\n\"Backgrnd\"=\"clBlue\"\n"));
   auto process = Process::Launch(c.Program, config, Fixed());
   std::optional<Window> clock = desktop.WaitForWindow(process->Pid(), "form1");
   ASSERT_TRUE(clock);

@@ -80,6 +80,10 @@ bool RunsUnder(std::initializer_list<const char*> windowManagers) {
   return false;
 }
 
+std::string StoreText(const std::string& program, const std::string& lines) {
+  return "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Kestrune\\" + program + "]\n" + lines;
+}
+
 std::optional<std::string> StoredValue(const std::string& store, const std::string& name) {
   std::string key = "\"" + name + "\"=\"";
   std::size_t at = store.find(key);

@@ -39,6 +39,9 @@ inline constexpr const char* MutterKeepsTheStripClocksTaskbarEntryOfAStoredHide 
     "(issue 20, seen when its test became a table over the three programs)";
 }  // namespace known
 
+// A settings file holding the program's key with these value lines.
+std::string StoreText(const std::string& program, const std::string& lines);
+
 // The value of "Name"="..." in a store's text, or nothing.
 std::optional<std::string> StoredValue(const std::string& store, const std::string& name);
 

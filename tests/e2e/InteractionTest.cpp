@@ -15,10 +15,6 @@
 namespace e2e {
 namespace {
 
-std::string Store(const std::string& program, const std::string& lines) {
-  return "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Kestrune\\" + program + "]\n" + lines;
-}
-
 
 std::ptrdiff_t Index(const std::vector<Window>& order, Window window) {
   auto it = std::find(order.begin(), order.end(), window);
@@ -41,7 +37,7 @@ class StripClock : public ::testing::Test {
 };
 
 TEST_F(StripClock, TopModeKeepsAllThreeStripsAbove) {
-  config.WriteStore("Lumatick3", Store("Lumatick3", "\"OnTop\"=\"0\"\n"));
+  config.WriteStore("Lumatick3", StoreText("Lumatick3", "\"OnTop\"=\"0\"\n"));
   auto process = Process::Launch("Lumatick3", config);
   auto strips = Strips(desktop, *process);
   ASSERT_EQ(strips.size(), 3u);
@@ -56,7 +52,7 @@ TEST_F(StripClock, TopModeKeepsAllThreeStripsAbove) {
 
 TEST_F(StripClock, BottomModePutsTheStripsBelowOtherWindowsWithTheSecondsLowest) {
   OtherWindow other(desktop, Box{0, 100, 400, 200});
-  config.WriteStore("Lumatick3", Store("Lumatick3", "\"OnTop\"=\"2\"\n"));
+  config.WriteStore("Lumatick3", StoreText("Lumatick3", "\"OnTop\"=\"2\"\n"));
   auto process = Process::Launch("Lumatick3", config);
   auto strips = Strips(desktop, *process);
   ASSERT_EQ(strips.size(), 3u);
@@ -121,7 +117,7 @@ TEST(Drag, FollowsThePointerWhenItLeavesTheWindowAndNotAtAllWhenNotMoveable) {
     SCOPED_TRACE(std::string(c.program) + " " + c.store);
     Desktop desktop;
     ConfigHome config;
-    config.WriteStore(c.program, Store(c.program, c.store));
+    config.WriteStore(c.program, StoreText(c.program, c.store));
     auto process = Process::Launch(c.program, config);
     auto clock = desktop.WaitForWindow(process->Pid(), "form1");
     ASSERT_TRUE(clock);
@@ -157,7 +153,7 @@ TEST(Taskbar, AStoredHideHidesTheOnlyEntry) {
       GTEST_SKIP() << known::MutterKeepsTheStripClocksTaskbarEntryOfAStoredHide;
     Desktop desktop;
     ConfigHome config;
-    config.WriteStore(program, Store(program, "\"Hide\"=\"true\"\n"));
+    config.WriteStore(program, StoreText(program, "\"Hide\"=\"true\"\n"));
     auto process = Process::Launch(program, config);
     auto clock = desktop.WaitForWindow(process->Pid(), "form1");
     ASSERT_TRUE(clock);
@@ -192,7 +188,7 @@ TEST(PictureBackground, ThePictureShowsInTheFace) {
   ConfigHome config;
   std::string picture = config.Path() + "/teal.bmp";
   testing_support::WriteFile(picture, testing_support::Bmp24(200, 200, [](int, int) { return 0x008080u; }));
-  config.WriteStore("Lumatick2", Store("Lumatick2", "\"Back\"=\"1\"\n\"Picture\"=\"" + picture + "\"\n"));
+  config.WriteStore("Lumatick2", StoreText("Lumatick2", "\"Back\"=\"1\"\n\"Picture\"=\"" + picture + "\"\n"));
   auto process = Process::Launch("Lumatick2", config);
   auto clock = desktop.WaitForWindow(process->Pid(), "form1");
   ASSERT_TRUE(clock);

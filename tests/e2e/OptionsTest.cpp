@@ -16,10 +16,6 @@
 namespace e2e {
 namespace {
 
-std::string Store(const std::string& program, const std::string& lines) {
-  return "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Kestrune\\" + program + "]\n" + lines;
-}
-
 struct Point {
   int X, Y;
 };
@@ -42,7 +38,7 @@ constexpr Point BitmapChoice{8 + 30, 160 + 31};
 class OptionsWindowTest : public ::testing::Test {
  protected:
   void Open(const std::string& program, const std::string& instance, const std::string& store = "") {
-    if (!store.empty()) config.WriteStore(program, Store(program, store));
+    if (!store.empty()) config.WriteStore(program, StoreText(program, store));
     process = Process::Launch(program, config);
     auto found = desktop.WaitForWindow(process->Pid(), "form1");
     ASSERT_TRUE(found);

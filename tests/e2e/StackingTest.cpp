@@ -19,10 +19,6 @@
 namespace e2e {
 namespace {
 
-std::string Store(const std::string& program, const std::string& lines) {
-  return "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Kestrune\\" + program + "]\n" + lines;
-}
-
 // The window's top-level ancestor (its frame, if the window manager gave it one).
 Window TopLevelOf(Display* x, Window window) {
   for (;;) {
@@ -102,7 +98,7 @@ std::optional<Window> OpenOptions(const Desktop& desktop, const Process& process
 TEST(TopMode, TheBcdClockStaysTopmostAfterItsStartAndAfterRedraw) {
   Desktop desktop;
   ConfigHome config;
-  config.WriteStore("Lumatick", Store("Lumatick", "\"OnTop\"=\"0\"\n"));
+  config.WriteStore("Lumatick", StoreText("Lumatick", "\"OnTop\"=\"0\"\n"));
   auto process = Process::Launch("Lumatick", config);
   std::optional<Window> clock = desktop.WaitForWindow(process->Pid(), "form1");
   ASSERT_TRUE(clock);
@@ -130,7 +126,7 @@ TEST(TopMode, TheBcdClockStaysTopmostAfterItsStartAndAfterRedraw) {
 TEST(NoneMode, ChosenAfterTopTheStripsLeaveTheTopmostState) {
   Desktop desktop;
   ConfigHome config;
-  config.WriteStore("Lumatick3", Store("Lumatick3", "\"OnTop\"=\"0\"\n"));
+  config.WriteStore("Lumatick3", StoreText("Lumatick3", "\"OnTop\"=\"0\"\n"));
   auto process = Process::Launch("Lumatick3", config);
   auto strips = desktop.WaitForWindows(process->Pid(), 3);
   ASSERT_EQ(strips.size(), 3u);
@@ -169,7 +165,7 @@ TEST(BottomMode, TheClocksStayBelowAWindowOpenedBeforeThem) {
     ConfigHome config;
     OtherWindow other(desktop, Box{0, 0, 700, 500});
     ASSERT_TRUE(desktop.WaitManaged(other.Id()));
-    config.WriteStore(program, Store(program, "\"OnTop\"=\"2\"\n"));
+    config.WriteStore(program, StoreText(program, "\"OnTop\"=\"2\"\n"));
     auto process = Process::Launch(program, config);
     std::size_t count = std::string(program) == "Lumatick3" ? 3 : 1;
     auto windows = desktop.WaitForWindows(process->Pid(), count);
