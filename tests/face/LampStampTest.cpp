@@ -35,10 +35,10 @@ TEST_P(LampStampTest, ShowsWhatDrawingTheLampsThereShows) {
   const StampCase c = GetParam();
   const int side = 3 * c.Size + 8;
   platform::headless::HeadlessWindowSystem system;
-  platform::FormSpec spec;
-  spec.Name = "Face";
-  spec.ClientWidth = spec.ClientHeight = side;
-  platform::Form form(system, spec);
+  platform::FormSpec faceWindow;
+  faceWindow.Name = "Face";
+  faceWindow.ClientWidth = faceWindow.ClientHeight = side;
+  platform::Form form(system, faceWindow);
   platform::Image& image = form.AddImage("Face");
   image.SetBounds(0, 0, side, side);
   image.SetPicture(Background(side, c.Patterned));
@@ -70,10 +70,10 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LampStampTest,
 
 TEST(LampStamp, CutByTheImageEdgeIsDrawnAsAnyDrawing) {
   platform::headless::HeadlessWindowSystem system;
-  platform::FormSpec spec;
-  spec.Name = "Face";
-  spec.ClientWidth = spec.ClientHeight = 20;
-  platform::Form form(system, spec);
+  platform::FormSpec faceWindow;
+  faceWindow.Name = "Face";
+  faceWindow.ClientWidth = faceWindow.ClientHeight = 20;
+  platform::Form form(system, faceWindow);
   platform::Image& image = form.AddImage("Face");
   image.SetBounds(0, 0, 20, 20);
   image.SetPicture(Background(20, true));
