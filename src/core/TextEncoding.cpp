@@ -4,10 +4,6 @@
 
 namespace core {
 
-namespace {
-
-constexpr std::uint32_t Replacement = 0xFFFD;
-
 void AppendUtf8(std::string& out, std::uint32_t code) {
   if (code < 0x80) {
     out += static_cast<char>(code);
@@ -25,6 +21,10 @@ void AppendUtf8(std::string& out, std::uint32_t code) {
     out += static_cast<char>(0x80 | (code & 0x3F));
   }
 }
+
+namespace {
+
+constexpr std::uint32_t Replacement = 0xFFFD;
 
 void AppendUnit(std::string& out, std::uint32_t unit) {
   out += static_cast<char>(unit & 0xFF);

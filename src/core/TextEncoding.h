@@ -12,6 +12,8 @@ namespace core {
 // The code point of the UTF-8 sequence at text[at], advancing at past it; a malformed
 // sequence gives U+FFFD and advances one byte.
 std::uint32_t NextCodePoint(std::string_view text, std::size_t& at);
+// Appends code point code as UTF-8.
+void AppendUtf8(std::string& out, std::uint32_t code);
 // Well-formed UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
 bool IsUtf8(std::string_view bytes);
 // UTF-16LE to UTF-8; an odd last byte is dropped and a lone surrogate becomes U+FFFD.

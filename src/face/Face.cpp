@@ -4,6 +4,7 @@
 #include "face/LampPainter.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace face {
 
@@ -53,14 +54,14 @@ void Face::PaintPm(bool lit) {
 
 void Face::PaintColons(core::Color color) {
   int s = LampSize();
-  platform::Image& image = *ClockWindow().Image;
+  // The dots change together: one stamp, one copy.
+  std::vector<Box> boxes;
   for (int pair = 0; pair < 2; ++pair) {
     if (pair == 1 && !settings_.Seconds) continue;
-    for (int row = 1; row <= 2; ++row) {
-      const Box box = ColonBox(pair, row, s);
-      image.PutStamp(platform::Point{std::min(box.X1, box.X2), std::min(box.Y1, box.Y2)}, EllipseStamp(color, box));
-    }
+    for (int row = 1; row <= 2; ++row) boxes.push_back(ColonBox(pair, row, s));
   }
+  const PlacedStamp dots = EllipsesStamp(color, boxes);
+  ClockWindow().Image->PutStamp(dots.Corner, dots.Drawing);
 }
 
 }  // namespace face

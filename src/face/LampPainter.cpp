@@ -28,10 +28,19 @@ platform::Stamp LampStamp(int s, const LampColors& colors) {
 }
 
 platform::Stamp EllipseStamp(core::Color color, const Box& box) {
-  const int left = std::min(box.X1, box.X2), top = std::min(box.Y1, box.Y2);
-  platform::Stamp stamp;
-  stamp.AddEllipse(box.X1 - left, box.Y1 - top, box.X2 - left, box.Y2 - top, color);
-  return stamp;
+  return EllipsesStamp(color, std::span<const Box>(&box, 1)).Drawing;
+}
+
+PlacedStamp EllipsesStamp(core::Color color, std::span<const Box> boxes) {
+  PlacedStamp placed;
+  if (boxes.empty()) return placed;
+  placed.Corner = platform::Point{std::min(boxes[0].X1, boxes[0].X2), std::min(boxes[0].Y1, boxes[0].Y2)};
+  for (const Box& box : boxes)
+    placed.Corner = platform::Point{std::min({placed.Corner.X, box.X1, box.X2}), std::min({placed.Corner.Y, box.Y1, box.Y2})};
+  for (const Box& box : boxes)
+    placed.Drawing.AddEllipse(box.X1 - placed.Corner.X, box.Y1 - placed.Corner.Y, box.X2 - placed.Corner.X,
+                              box.Y2 - placed.Corner.Y, color);
+  return placed;
 }
 
 LampColors LitColors(const core::Settings& settings) {

@@ -1,4 +1,6 @@
 #pragma once
+#include <span>
+
 #include "core/Color.h"
 #include "face/FaceGeometry.h"
 #include "platform/Canvas.h"
@@ -20,6 +22,13 @@ void DrawLamp(platform::Canvas& canvas, platform::Point corner, int s, const Lam
 platform::Stamp LampStamp(int s, const LampColors& colors);
 // A filled ellipse in box as a stamp whose corner is the box's top-left.
 platform::Stamp EllipseStamp(core::Color color, const Box& box);
+// Filled ellipses in boxes (up to the stamp's most) as one stamp, and where its corner goes: the
+// boxes' top-left.
+struct PlacedStamp {
+  platform::Point Corner;
+  platform::Stamp Drawing;
+};
+PlacedStamp EllipsesStamp(core::Color color, std::span<const Box> boxes);
 
 LampColors LitColors(const core::Settings& settings);
 LampColors DarkColors(const core::Settings& settings);

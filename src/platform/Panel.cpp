@@ -4,6 +4,7 @@
 
 #include "picture/Bitmap.h"
 #include "text/FontRenderer.h"
+#include "platform/Canvas.h"
 #include "platform/Form.h"
 #include "platform/SystemColors.h"
 
@@ -21,6 +22,7 @@ void Panel::SetCaption(const std::string& caption) {
     return;
   }
   if (RedrawChangedCharacters(before)) return;
+  DrawCells();
   std::swap(before_, face_);
   Draw(face_);
   InvalidateChanges(before_);
@@ -41,6 +43,7 @@ void Panel::SetFont(const platform::Font& font) {
 }
 
 const Bitmap& Panel::Face() const {
+  DrawCells();
   if (faceValid_ && face_.Width() == Width() && face_.Height() == Height()) return face_;
   Draw(face_);
   faceValid_ = true;
@@ -48,6 +51,7 @@ const Bitmap& Panel::Face() const {
 }
 
 void Panel::Draw(Bitmap& into) const {
+  cells_.clear();  // drawn over by the whole face
   // The panel's colour with the caption centred on it.
   into.Resize(Width(), Height());
   const std::uint32_t color = ToRgb(color_);
@@ -68,7 +72,8 @@ bool Panel::RedrawChangedCharacters(const std::string& before) {
   const TextExtent extent = MeasureText(font_, caption_);
   const int textLeft = (Width() - extent.Width) / 2, textTop = (Height() - extent.Height) / 2;
   // Runs of columns that a changed character's old or new pixels reach; outside them every pixel
-  // is drawn by the same characters at the same places as before.
+  // is drawn by the same characters at the same places as before. Runs that only touch stay
+  // apart, so that a cell is one character wherever it can be.
   std::vector<std::pair<int, int>> runs;
   for (std::size_t i = 0; i < now.size(); ++i) {
     if (was[i].Code == now[i].Code) continue;
@@ -77,22 +82,42 @@ bool Panel::RedrawChangedCharacters(const std::string& before) {
     left = std::max(left, 0);
     right = std::min(right, face_.Width());
     if (left >= right) continue;
-    if (!runs.empty() && left <= runs.back().second)
+    if (!runs.empty() && left < runs.back().second)
       runs.back().second = std::max(runs.back().second, right);
     else
       runs.emplace_back(left, right);
   }
-  const std::uint32_t color = ToRgb(color_);
-  Bitmap columns;
   for (const auto& [left, right] : runs) {
-    // Drawn as Draw draws the whole face, on a bitmap as wide as the run: the same pixels there.
-    columns.Resize(right - left, face_.Height());
-    for (int y = 0; y < columns.Height(); ++y) std::fill(columns.Row(y), columns.Row(y) + columns.Width(), color);
-    RenderText(columns, textLeft - left, textTop, font_, ToRgb(font_.Color), nullptr, caption_);
-    for (int y = 0; y < columns.Height(); ++y) std::copy(columns.Row(y), columns.Row(y) + columns.Width(), face_.Row(y) + left);
-    if (Visible()) owner_.Invalidate(Rect{Left() + left, Top(), Left() + right, Top() + face_.Height()});
+    // The run as Draw draws it: the panel's colour and every character whose pixels reach it, at
+    // its place, in the text's order. A character's place within the run, not the run's place
+    // in the strip, makes the cell: a digit looks the same in the hours and in the seconds.
+    Stamp cell = Stamp::TextCell(right - left, face_.Height(), color_, font_, textTop);
+    bool held = true;
+    for (const CharacterPlace& place : now) {
+      if (place.InkLeft >= place.InkRight || textLeft + place.InkRight <= left || textLeft + place.InkLeft >= right)
+        continue;
+      held = held && cell.AddCharacter(place.Code, textLeft + place.Pen - left);
+    }
+    const Rect inForm{Left() + left, Top(), Left() + right, Top() + face_.Height()};
+    if (!held) {
+      // More characters than a cell holds reach the run: the face drawn again there.
+      DrawCells();
+      Draw(face_);
+      if (Visible()) owner_.Invalidate(inForm);
+      continue;
+    }
+    std::erase_if(cells_, [&](const CellAt& put) { return put.Left == left && put.Cell.SameShape(cell); });
+    cells_.push_back(CellAt{left, cell});
+    if (Visible()) owner_.PaintStamp(*this, inForm, cell);
   }
   return true;
+}
+
+void Panel::DrawCells() const {
+  if (cells_.empty()) return;
+  Canvas canvas(face_);
+  for (const CellAt& put : cells_) put.Cell.DrawAt(canvas, Point{put.Left, 0});
+  cells_.clear();
 }
 
 void Panel::InvalidateChanges(const Bitmap& before) {

@@ -1,10 +1,12 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "core/Color.h"
 #include "platform/SystemColors.h"
 #include "picture/Bitmap.h"
 #include "platform/Control.h"
+#include "platform/Stamp.h"
 #include "text/Font.h"
 
 namespace platform {
@@ -31,8 +33,15 @@ class Panel : public Control {
   // A new caption on a face already drawn: only the columns that changed are painted again.
   void InvalidateChanges(const Bitmap& before);
   // The same when every character keeps its place: the changed characters are found from the
-  // texts and only their columns drawn again. False when the characters moved.
+  // texts and only their columns put again, each as a text cell (a stamp the window system may
+  // hold already). False when the characters moved.
   bool RedrawChangedCharacters(const std::string& before);
+  // The cells put since the face was last read, drawn on it in the order they were put.
+  void DrawCells() const;
+  struct CellAt {
+    int Left = 0;
+    Stamp Cell;
+  };
 
   std::string caption_;
   core::Color color_ = SurfaceColor;
@@ -40,6 +49,7 @@ class Panel : public Control {
   mutable Bitmap face_;
   Bitmap before_;  // the face as it was, kept to compare with the new caption's
   mutable bool faceValid_ = false;
+  mutable std::vector<CellAt> cells_;
 };
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <string>
 
 #include "core/Color.h"
 #include "picture/Bitmap.h"
@@ -8,13 +9,24 @@
 
 namespace platform {
 
-// A small drawing that comes back again and again at different places: up to three filled
-// ellipses (pen and brush of one colour), drawn in order over whatever lies below, with boxes
-// relative to the stamp's top-left corner. Equal stamps draw equal pixels wherever they are put,
-// so a backend may keep one copy of it and put that instead of drawing it again.
+// A small drawing that comes back again and again at different places, with boxes relative to
+// the stamp's top-left corner: up to four filled ellipses (pen and brush of one colour), drawn
+// in order over whatever lies below; or a text cell, a box of one colour with a few characters
+// of one font on it, which covers every pixel of its box. Equal stamps draw equal pixels
+// wherever they are put, so a backend may keep one copy of it and put that instead of drawing
+// it again.
 class Stamp {
  public:
-  static constexpr int MaxEllipses = 3;
+  // A cell of text: width x height filled with background, the characters drawn on it as a text
+  // drawn with its top at top draws them, each at its pen (from the cell's left edge).
+  static Stamp TextCell(int width, int height, core::Color background, const Font& font, int top);
+  static constexpr int MaxCharacters = 4;
+  // Adds a character drawn after the ones before it; false when the cell holds MaxCharacters.
+  bool AddCharacter(char32_t code, int pen);
+  // Covers every pixel of its box (a text cell): nothing of what lay below shows through.
+  bool Opaque() const { return kind_ == Kind::TextCell; }
+
+  static constexpr int MaxEllipses = 4;  // a lamp's three, or a face's colon dots
   struct Ellipse {
     int X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
     core::Color Color = core::clBlack;
@@ -27,9 +39,9 @@ class Stamp {
   // The box that holds every pixel the stamp draws, from its corner.
   int Width() const { return width_; }
   int Height() const { return height_; }
-  bool Empty() const { return count_ == 0 || width_ == 0 || height_ == 0; }
+  bool Empty() const { return (kind_ == Kind::Ellipses && count_ == 0) || width_ <= 0 || height_ <= 0; }
 
-  // The same ellipse boxes, whatever their colours: the same pixels drawn.
+  // The same pixels drawn, whatever their colours: the same ellipse boxes, or text cells of one size.
   bool SameShape(const Stamp& other) const;
 
   void DrawAt(Canvas& canvas, Point corner) const;
@@ -40,8 +52,20 @@ class Stamp {
   friend bool operator==(const Stamp&, const Stamp&) = default;
 
  private:
+  enum class Kind { Ellipses, TextCell };
+  struct Character {
+    char32_t Code = 0;
+    int Pen = 0;
+    friend bool operator==(const Character&, const Character&) = default;
+  };
+  Kind kind_ = Kind::Ellipses;
   std::array<Ellipse, MaxEllipses> ellipses_{};
-  int count_ = 0;
+  int count_ = 0;  // ellipses or characters
+  // A text cell's look: its background and font, the characters' top and the characters.
+  core::Color background_ = core::clBlack;
+  platform::Font font_{};
+  int textTop_ = 0;
+  std::array<Character, MaxCharacters> characters_{};
   int width_ = 0;
   int height_ = 0;
 };

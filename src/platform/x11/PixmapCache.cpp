@@ -25,11 +25,9 @@ PixmapCache::PixmapCache(Display* display, const PixelFormat& format, Drawable r
 PixmapCache::~PixmapCache() {
   if (abandoned_) return;
   for (const Entry& entry : entries_) XFreePixmap(display_, entry.Xid);
-  for (const StampEntry& entry : stamps_) {
-    XFreePixmap(display_, entry.Pixels);
-    XFreePixmap(display_, entry.Shape);
-  }
-  if (stampGc_) XFreeGC(display_, stampGc_);
+  while (!stamps_.empty()) DropStamp(stamps_.begin());
+  if (copyGc_) XFreeGC(display_, copyGc_);
+  if (depthSample_) XFreePixmap(display_, depthSample_);
 }
 
 void PixmapCache::PutStamp(Window window, const Stamp& stamp, int x, int y) {
@@ -43,59 +41,93 @@ void PixmapCache::PutStamp(Window window, const Stamp& stamp, int x, int y) {
     }
   }
   if (entry == nullptr) entry = &AddStamp(stamp);
-  // One GC change (the clip origin, and the shape when another stamp went before) and the copy.
-  if (stampGcShape_ != entry->Shape) {
-    XSetClipMask(display_, stampGc_, entry->Shape);
-    stampGcShape_ = entry->Shape;
-  }
-  XSetClipOrigin(display_, stampGc_, x, y);
-  XCopyArea(display_, entry->Pixels, window, stampGc_, 0, 0, static_cast<unsigned>(stamp.Width()),
+  GC gc = entry->Shape ? PlacedGc(entry->Shape, x, y) : copyGc_;
+  XCopyArea(display_, entry->Pixels, window, gc, 0, 0, static_cast<unsigned>(stamp.Width()),
             static_cast<unsigned>(stamp.Height()), x, y);
 }
 
-const PixmapCache::StampEntry& PixmapCache::AddStamp(const Stamp& stamp) {
-  if (!stampGc_) {
-    XGCValues values{};
-    values.graphics_exposures = False;
-    // A GC serves drawables of its own depth only, and the lamp windows may be deeper than the root.
-    Pixmap depthSample = XCreatePixmap(display_, root_, 1, 1, static_cast<unsigned>(depth_));
-    stampGc_ = XCreateGC(display_, depthSample, GCGraphicsExposures, &values);
-    XFreePixmap(display_, depthSample);
-  }
-  // The pixels go to the new pixmap unclipped.
-  if (stampGcShape_ != 0) {
-    XSetClipMask(display_, stampGc_, 0);
-    stampGcShape_ = 0;
-  }
-  if (stamps_.size() >= MaxStamps) {
-    auto oldest = std::min_element(stamps_.begin(), stamps_.end(),
-                                   [](const StampEntry& a, const StampEntry& b) { return a.LastUse < b.LastUse; });
-    XFreePixmap(display_, oldest->Pixels);
-    XFreePixmap(display_, oldest->Shape);
-    stamps_.erase(oldest);
-  }
-  Bitmap pixels = stamp.Rasterised();
-  const int width = pixels.Width(), height = pixels.Height();
-  // The shape as an XBitmap: rows of bytes, least significant bit first.
-  const std::size_t rowBytes = (static_cast<std::size_t>(width) + 7) / 8;
-  std::vector<char> bits(rowBytes * static_cast<std::size_t>(height), 0);
-  for (int y = 0; y < height; ++y) {
-    std::uint32_t* row = pixels.Row(y);
-    for (int x = 0; x < width; ++x) {
-      if (row[x] == Stamp::Uncovered) {
-        row[x] = 0;
-        continue;
-      }
-      bits[static_cast<std::size_t>(y) * rowBytes + static_cast<std::size_t>(x) / 8] |= static_cast<char>(1 << (x % 8));
+Drawable PixmapCache::DepthSample() {
+  // A GC serves drawables of its own depth only, and the lamp windows may be deeper than the root.
+  if (!depthSample_) depthSample_ = XCreatePixmap(display_, root_, 1, 1, static_cast<unsigned>(depth_));
+  return depthSample_;
+}
+
+GC PixmapCache::PlacedGc(Pixmap shape, int x, int y) {
+  for (PlacedShape& place : places_) {
+    if (place.Shape == shape && place.X == x && place.Y == y) {
+      place.LastUse = ++uses_;
+      return place.Clip;
     }
   }
+  if (places_.size() >= MaxPlaces) {
+    auto oldest = std::min_element(places_.begin(), places_.end(),
+                                   [](const PlacedShape& a, const PlacedShape& b) { return a.LastUse < b.LastUse; });
+    XFreeGC(display_, oldest->Clip);
+    places_.erase(oldest);
+  }
+  XGCValues values{};
+  values.graphics_exposures = False;
+  values.clip_mask = shape;
+  values.clip_x_origin = x;
+  values.clip_y_origin = y;
+  PlacedShape place{shape, x, y, nullptr, ++uses_};
+  place.Clip = XCreateGC(display_, DepthSample(), GCGraphicsExposures | GCClipMask | GCClipXOrigin | GCClipYOrigin,
+                         &values);
+  places_.push_back(place);
+  return place.Clip;
+}
+
+void PixmapCache::DropStamp(std::vector<StampEntry>::iterator entry) {
+  XFreePixmap(display_, entry->Pixels);
+  const Pixmap shape = entry->Shape;
+  stamps_.erase(entry);
+  if (!shape || std::any_of(stamps_.begin(), stamps_.end(), [&](const StampEntry& e) { return e.Shape == shape; })) return;
+  XFreePixmap(display_, shape);
+  std::erase_if(places_, [&](const PlacedShape& place) {
+    if (place.Shape != shape) return false;
+    XFreeGC(display_, place.Clip);
+    return true;
+  });
+}
+
+const PixmapCache::StampEntry& PixmapCache::AddStamp(const Stamp& stamp) {
+  if (!copyGc_) {
+    XGCValues values{};
+    values.graphics_exposures = False;
+    copyGc_ = XCreateGC(display_, DepthSample(), GCGraphicsExposures, &values);
+  }
+  if (stamps_.size() >= MaxStamps)
+    DropStamp(std::min_element(stamps_.begin(), stamps_.end(),
+                               [](const StampEntry& a, const StampEntry& b) { return a.LastUse < b.LastUse; }));
+  Bitmap pixels = stamp.Rasterised();
+  const int width = pixels.Width(), height = pixels.Height();
   StampEntry entry;
   entry.Drawing = stamp;
-  entry.Shape = XCreateBitmapFromData(display_, root_, bits.data(), static_cast<unsigned>(width),
-                                      static_cast<unsigned>(height));
+  if (!stamp.Opaque()) {
+    // Stamps of one shape (a lamp lit and dark) share its pixmap, and so the GCs of its places.
+    for (const StampEntry& kept : stamps_)
+      if (kept.Shape && kept.Drawing.SameShape(stamp)) entry.Shape = kept.Shape;
+    // The shape as an XBitmap: rows of bytes, least significant bit first.
+    const std::size_t rowBytes = (static_cast<std::size_t>(width) + 7) / 8;
+    std::vector<char> bits(entry.Shape ? 0 : rowBytes * static_cast<std::size_t>(height), 0);
+    for (int y = 0; y < height; ++y) {
+      std::uint32_t* row = pixels.Row(y);
+      for (int x = 0; x < width; ++x) {
+        if (row[x] == Stamp::Uncovered) {
+          row[x] = 0;
+          continue;
+        }
+        if (!bits.empty())
+          bits[static_cast<std::size_t>(y) * rowBytes + static_cast<std::size_t>(x) / 8] |= static_cast<char>(1 << (x % 8));
+      }
+    }
+    if (!entry.Shape)
+      entry.Shape = XCreateBitmapFromData(display_, root_, bits.data(), static_cast<unsigned>(width),
+                                          static_cast<unsigned>(height));
+  }
   entry.Pixels = XCreatePixmap(display_, root_, static_cast<unsigned>(width), static_cast<unsigned>(height),
                                static_cast<unsigned>(depth_));
-  format_.Put(entry.Pixels, stampGc_, pixels, 0, 0);
+  format_.Put(entry.Pixels, copyGc_, pixels, 0, 0);
   entry.LastUse = ++uses_;
   stamps_.push_back(entry);
   return stamps_.back();

@@ -25,6 +25,18 @@ std::optional<MouseButton> ButtonOf(unsigned button) {
   }
 }
 
+// Every pixel of area lies in region.
+bool Covers(const Region& region, const Rect& area) {
+  for (int y = area.Top; y < area.Bottom; ++y) {
+    const auto& spans = region.Rectangles();
+    const bool row = std::any_of(spans.begin(), spans.end(), [&](const Rect& r) {
+      return r.Top <= y && y < r.Bottom && r.Left <= area.Left && area.Right <= r.Right;
+    });
+    if (!row) return false;
+  }
+  return true;
+}
+
 short ToShort(int value) { return static_cast<short>(std::clamp(value, SHRT_MIN, SHRT_MAX)); }
 unsigned short ToUnsignedShort(int value) { return static_cast<unsigned short>(std::clamp(value, 0, USHRT_MAX)); }
 
@@ -262,6 +274,11 @@ void X11LampWindow::PaintStamp(const Rect& area, const Stamp& stamp) {
       Invalidate(area);
       return;
     }
+  }
+  // An opaque stamp's copy would cover pixels that a see-through window shows transparent.
+  if (stamp.Opaque() && shape_ && system_.LampPixels().HasAlpha() && !Covers(*shape_, area)) {
+    Invalidate(area);
+    return;
   }
   system_.Pictures().PutStamp(xid_, stamp, area.Left, area.Top);
 }
