@@ -1,7 +1,9 @@
 // Starts a clock under the X server of $DISPLAY and watches its window from outside, as a user
 // would see it:
 //   lamp-probe start PROGRAM [--hold S] [--settle S] [--phase F] [--window S] [--bytes 1]
-//                    [--options 1] -- COMMAND...
+//                    [--options 1] [--led-size N] -- COMMAND...
+//     (--led-size: the LEDSize the program was given, when not its default: the lamps are
+//     looked for where a face of that size has them)
 //     exec to window mapped, to first change, to first complete face (exec at fraction F of a
 //     wall-clock second); then over a steady run of S seconds after settling: CPU time,
 //     wake-ups, bytes sent to the X server (--bytes: through a counting relay), also per window
@@ -78,7 +80,7 @@ void SleepSeconds(double seconds) {
 
 struct Lamp {
   int Window;       // index into the program's windows
-  int X, Y;         // centre pixel, window coordinates
+  int X, Y;         // a pixel of the inner disc, window coordinates
   std::size_t Bit;  // index into the lamp pattern
   bool Seconds;     // one of the seconds lamps
 };
@@ -100,7 +102,7 @@ std::string DefaultOf(const shell::ProgramTable& table, const char* name) {
   return "";
 }
 
-Target MakeTarget(const std::string& name) {
+Target MakeTarget(const std::string& name, int ledSize) {
   Target target;
   target.Name = name;
   if (name == "xclock" || name == "xclock-digital") {
@@ -114,8 +116,8 @@ Target MakeTarget(const std::string& name) {
   const shell::ProgramTable& table = *target.Table;
   target.ClassName = table.Name;
 
-  // The face that an empty settings folder gives.
-  const int s = face::EffectiveLedSize(core::TextToNumber(DefaultOf(table, "LEDSize")));
+  // The face that an empty settings folder gives, at the size given.
+  const int s = face::EffectiveLedSize(ledSize > 0 ? ledSize : core::TextToNumber(DefaultOf(table, "LEDSize")));
   target.Military = core::KnownHourMode(core::KindOf<core::HourMode>(core::TextToNumber(DefaultOf(table, "Military"))));
   const bool leastTop = DefaultOf(table, "LeastTop") == "true";
   const bool vertical = DefaultOf(table, "Vertical") != "false";
@@ -135,7 +137,10 @@ Target MakeTarget(const std::string& name) {
       const int row = leastTop ? highest - step : step;
       const platform::Point corner = face::CellCorner(layout, column, row, s, vertical);
       const bool secondsLamp = column >= layout.Columns - (layout.Kind == face::LayoutKind::Bcd ? 2 : 1);
-      target.Lamps.push_back(Lamp{strips ? column : 0, corner.X + s / 2, corner.Y + s / 2 + top, bit, secondsLamp});
+      // Off the cell's centre, inside the inner disc but below and right of the highlight, which
+      // covers the centre at the largest sizes.
+      const int inside = s * 5 / 8;
+      target.Lamps.push_back(Lamp{strips ? column : 0, corner.X + inside, corner.Y + inside + top, bit, secondsLamp});
     }
   }
   target.Separator = core::RegionalTimeSeparator();
@@ -778,7 +783,7 @@ int RunLoad(const Target& target, double seconds, char** command) {
 int Usage() {
   std::fprintf(stderr,
                "usage: lamp-probe start PROGRAM [--hold S] [--settle S] [--phase F] [--window S] [--bytes 1]\n"
-               "                        [--options 1] -- COMMAND...\n"
+               "                        [--options 1] [--led-size N] -- COMMAND...\n"
                "       lamp-probe lag PROGRAM [--seconds S] [--window S] -- COMMAND...\n"
                "       lamp-probe load PROGRAM [--seconds S] -- COMMAND...\n");
   return 2;
@@ -795,6 +800,7 @@ int main(int argc, char** argv) {
   const std::string mode = argv[1];
   StartRun start;
   double seconds = 20, window = 0;
+  int ledSize = 0;
   int at = 3;
   for (; at < argc && std::strcmp(argv[at], "--") != 0; at += 2) {
     if (at + 1 >= argc) return Usage();
@@ -806,12 +812,13 @@ int main(int argc, char** argv) {
     else if (std::strcmp(argv[at], "--bytes") == 0) start.Bytes = value != 0;
     else if (std::strcmp(argv[at], "--options") == 0) start.Options = value != 0;
     else if (std::strcmp(argv[at], "--seconds") == 0) seconds = value;
+    else if (std::strcmp(argv[at], "--led-size") == 0) ledSize = static_cast<int>(value);
     else return Usage();
   }
   if (at + 1 >= argc) return Usage();
   start.Window = window;
   try {
-    const Target target = MakeTarget(argv[2]);
+    const Target target = MakeTarget(argv[2], ledSize);
     if (mode == "load") return RunLoad(target, seconds, argv + at + 1);
     if (mode == "start") return RunStart(target, start, argv + at + 1);
     if (mode == "lag") return RunLag(target, seconds, window, argv + at + 1);
