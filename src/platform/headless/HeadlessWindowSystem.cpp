@@ -28,7 +28,7 @@ std::string Text(const Rect& r) {
 class HeadlessFormPeer final : public FormPeer {
  public:
   HeadlessFormPeer(HeadlessWindowSystem& system, Form& form) : system_(system), form_(form) {
-    system_.windows_[&form_] = HeadlessWindowSystem::Window{&form_, Bitmap(), {}, Rect{}};
+    system_.windows_[&form_] = HeadlessWindowSystem::Window{&form_, Bitmap(), {}, {}, Rect{}};
     Log("Create(" + std::to_string(form.Left()) + "," + std::to_string(form.Top()) + "," +
         std::to_string(form.ClientWidth()) + "," + std::to_string(form.ClientHeight()) +
         (form.Visible() ? ",visible)" : ",hidden)"));
@@ -52,6 +52,10 @@ class HeadlessFormPeer final : public FormPeer {
     window.pending = Union(window.pending, area);
   }
   void PaintNow(const Rect& area) override { system_.Paint(system_.WindowOf(form_), area); }
+  void PaintStamp(const Rect& area, const Stamp& stamp) override {
+    system_.WindowOf(form_).stamps.push_back(stamp);
+    PaintNow(area);
+  }
 
  private:
   void Log(const std::string& call) { system_.Log(form_.Description().Name + "." + call); }
@@ -219,8 +223,13 @@ const std::vector<Rect>& HeadlessWindowSystem::PaintedAreas(const Form& form) co
   return WindowOf(form).painted;
 }
 
+const std::vector<Stamp>& HeadlessWindowSystem::StampsPut(const Form& form) const { return WindowOf(form).stamps; }
+
 void HeadlessWindowSystem::ClearPaintedAreas() {
-  for (auto& [form, window] : windows_) window.painted.clear();
+  for (auto& [form, window] : windows_) {
+    window.painted.clear();
+    window.stamps.clear();
+  }
 }
 
 void HeadlessWindowSystem::Paint(Window& window, const Rect& area) {

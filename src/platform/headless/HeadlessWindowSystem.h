@@ -88,6 +88,8 @@ class HeadlessWindowSystem final : public WindowSystem {
   // A window's content as the screen shows it (composed at each paint), and the areas pushed.
   const Bitmap& WindowContent(const Form& form) const;
   const std::vector<Rect>& PaintedAreas(const Form& form) const;
+  // The stamps the form put, in order (each also painted as any area: this backend keeps none).
+  const std::vector<Stamp>& StampsPut(const Form& form) const;
   void ClearPaintedAreas();
   // Paints every pending invalidated area, as the event loop does when idle.
   void Flush();
@@ -109,6 +111,7 @@ class HeadlessWindowSystem final : public WindowSystem {
     Form* form;
     Bitmap content;
     std::vector<Rect> painted;
+    std::vector<Stamp> stamps;
     Rect pending{};
   };
   Window& WindowOf(const Form& form);
