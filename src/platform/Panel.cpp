@@ -38,6 +38,8 @@ void Panel::SetColor(core::Color color) {
 void Panel::SetFont(const platform::Font& font) {
   if (font == font_) return;
   font_ = font;
+  placedCaption_.clear();
+  places_.clear();
   faceValid_ = false;
   InvalidateAll();
 }
@@ -64,13 +66,17 @@ void Panel::Draw(Bitmap& into) const {
 
 bool Panel::RedrawChangedCharacters(const std::string& before) {
   if (before.empty() || caption_.empty()) return false;
-  const std::vector<CharacterPlace> was = PlaceText(font_, before), now = PlaceText(font_, caption_);
-  if (was.size() != now.size()) return false;
+  // The caption before was placed at the last change, in the same font.
+  const std::vector<CharacterPlace> was = placedCaption_ == before ? std::move(places_) : PlaceText(font_, before);
+  places_ = PlaceText(font_, caption_);
+  placedCaption_ = caption_;
+  const std::vector<CharacterPlace>& now = places_;
+  if (was.size() != now.size() || now.empty()) return false;
   for (std::size_t i = 0; i < was.size(); ++i)
     if (was[i].Pen != now[i].Pen || was[i].Advance != now[i].Advance) return false;
-  // The text keeps its width, so it stays where Draw centres it.
-  const TextExtent extent = MeasureText(font_, caption_);
-  const int textLeft = (Width() - extent.Width) / 2, textTop = (Height() - extent.Height) / 2;
+  // The text keeps its width (its last pen and advance), so it stays where Draw centres it.
+  const int textWidth = now.back().Pen + now.back().Advance;
+  const int textLeft = (Width() - textWidth) / 2, textTop = (Height() - MeasureText(font_, "").Height) / 2;
   // Runs of columns that a changed character's old or new pixels reach; outside them every pixel
   // is drawn by the same characters at the same places as before. Runs that only touch stay
   // apart, so that a cell is one character wherever it can be.

@@ -8,6 +8,7 @@
 #include "platform/Control.h"
 #include "platform/Stamp.h"
 #include "text/Font.h"
+#include "text/FontRenderer.h"
 
 namespace platform {
 
@@ -50,6 +51,9 @@ class Panel : public Control {
   Bitmap before_;  // the face as it was, kept to compare with the new caption's
   mutable bool faceValid_ = false;
   mutable std::vector<CellAt> cells_;
+  // Where the characters of placedCaption_ lie in the font, kept from the last change.
+  std::string placedCaption_;
+  std::vector<CharacterPlace> places_;
 };
 
 }  // namespace platform
