@@ -294,6 +294,21 @@ std::optional<Window> Desktop::WaitForWindow(pid_t pid, const std::string& insta
   return found;
 }
 
+std::optional<Window> Desktop::WaitForWindowNamed(pid_t pid, const std::string& name, Millis timeout) const {
+  std::optional<Window> found;
+  WaitUntil(
+      [&] {
+        for (Window window : ClientWindows(pid))
+          if (Viewable(window) && WindowName(window) == name) {
+            found = window;
+            return true;
+          }
+        return false;
+      },
+      timeout);
+  return found;
+}
+
 std::vector<Window> Desktop::WaitForWindows(pid_t pid, std::size_t count, Millis timeout) const {
   std::vector<Window> viewable;
   WaitUntil(
