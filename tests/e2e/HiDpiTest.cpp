@@ -81,7 +81,9 @@ Started StartAndOpenOptions(const Desktop& desktop, const PrivateServer& server,
   started.clock = desktop.WaitForWindow(started.process->Pid(), "form1");
   if (!started.clock) return started;
   std::this_thread::sleep_for(1200ms);  // past the first tick's repaint
-  started.options = desktop.OpenOptions(started.process->Pid(), *started.clock, c.options);
+  // Again if the click came before the program took clicks: a sanitized start on a busy machine.
+  for (int attempt = 0; attempt < 3 && !started.options; ++attempt)
+    started.options = desktop.OpenOptions(started.process->Pid(), *started.clock, c.options);
   if (started.options) std::this_thread::sleep_for(500ms);  // drawn
   return started;
 }
@@ -118,12 +120,19 @@ Seen RunAndLook(const PrivateServer& server, const ProgramCase& c, int factor, c
   return seen;
 }
 
-TEST(HiDpi, At192DpiAndWithScaleTwoEveryWindowIsTwiceItsSize) {
-  PrivateServer server("3840x2160x24");
-  ASSERT_TRUE(server.WaitReady());
-  ASSERT_TRUE(server.StartWindowManager());
-  const std::string resources = "echo 'Xft.dpi: 192' | xrdb -display " + server.Name() + " -merge";
-  ASSERT_EQ(std::system(resources.c_str()), 0);
+// A 3840x2160 screen whose desktop says 192 dpi (Xft.dpi), with a window manager.
+class HiDpi : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server.WaitReady());
+    ASSERT_TRUE(server.StartWindowManager());
+    const std::string resources = "echo 'Xft.dpi: 192' | xrdb -display " + server.Name() + " -merge";
+    ASSERT_EQ(std::system(resources.c_str()), 0);
+  }
+  PrivateServer server{"3840x2160x24"};
+};
+
+TEST_F(HiDpi, At192DpiAndWithScaleTwoEveryWindowIsTwiceItsSize) {
   for (const ProgramCase& c : Programs) {
     SCOPED_TRACE(c.program);
     // --scale 1 overrides the desktop: the program as at 96 dpi.
@@ -188,12 +197,7 @@ DialogSeen LookAtColorDialog(const PrivateServer& server, const ProgramCase& c, 
 }
 
 // The colour dialog is drawn at the factor like the options window and the message boxes.
-TEST(HiDpi, At192DpiTheColourDialogIsTwiceItsSizeWithTextTwiceAsTall) {
-  PrivateServer server("3840x2160x24");
-  ASSERT_TRUE(server.WaitReady());
-  ASSERT_TRUE(server.StartWindowManager());
-  const std::string resources = "echo 'Xft.dpi: 192' | xrdb -display " + server.Name() + " -merge";
-  ASSERT_EQ(std::system(resources.c_str()), 0);
+TEST_F(HiDpi, At192DpiTheColourDialogIsTwiceItsSizeWithTextTwiceAsTall) {
   for (const ProgramCase& c : Programs) {
     SCOPED_TRACE(c.program);
     const DialogSeen at96 = LookAtColorDialog(server, c, 1, {"--scale", "1"});
