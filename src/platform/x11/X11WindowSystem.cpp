@@ -8,7 +8,11 @@
 #include <stdexcept>
 
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
+#include "platform/FilePages.h"
 #include "platform/ScreenScale.h"
 #include "platform/x11/X11ColorDialog.h"
 #include "platform/x11/X11FileDialog.h"
@@ -19,11 +23,13 @@
 #include "platform/x11/X11OffLoop.h"
 #include "platform/x11/X11Timer.h"
 #include "platform/x11/ToolkitPreferences.h"
+#include "platform/x11/X11WidgetLook.h"
 #include "platform/x11/XRequests.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
+#include <X11/Xresource.h>
 
 namespace platform::x11 {
 
@@ -37,6 +43,15 @@ constexpr int SettleMinMs = 20;
 constexpr int SettleStepMs = 5;
 constexpr int SettleMaxMs = 150;
 
+// Xft keeps up to 16 fonts that no one uses any more, with their glyphs and files; the
+// dialogs' fonts, closed when the last dialog closes, are to go for good.
+void KeepNoClosedFonts(Display* display) {
+  (void)XGetDefault(display, "Xft", "maxunreffonts");  // reads the display's resources in first
+  XrmDatabase resources = XrmGetDatabase(display);
+  XrmPutStringResource(&resources, "Xft.maxunreffonts", "0");
+  XrmSetDatabase(display, resources);
+}
+
 }  // namespace
 
 X11WindowSystem::X11WindowSystem(std::string programName, std::string title, const core::Clock& clock,
@@ -47,6 +62,7 @@ X11WindowSystem::X11WindowSystem(std::string programName, std::string title, con
     const char* name = std::getenv("DISPLAY");
     throw std::runtime_error(std::string("Cannot open the display \"") + (name ? name : "") + "\".");
   }
+  KeepNoClosedFonts(display_);
   // The root's RESOURCE_MANAGER as it was when the display opened.
   const char* resources = XResourceManagerString(display_);
   scale_ = ScaleFactor(commandLineScale, std::getenv("GDK_SCALE"),
@@ -114,13 +130,45 @@ bool X11WindowSystem::DesktopShowsThrough() {
 }
 
 void X11WindowSystem::SelectRootEvents() {
-  // Work-area changes come as root property events, so reading it costs nothing per tick.
+  // The screen's size and RandR's notices only. The root's property events (the work area
+  // among them) also come at every window opened, closed or focused anywhere: the work area is
+  // read where it is used instead. The toolkit asks for them while its windows show.
   Window root = RootWindow(display_, fl_screen);
   XWindowAttributes rootAttributes;
-  long mask = PropertyChangeMask | StructureNotifyMask;
+  long mask = StructureNotifyMask;
   if (XGetWindowAttributes(display_, root, &rootAttributes)) mask |= rootAttributes.your_event_mask;
   XSelectInput(display_, root, mask);
   monitorReader_->SelectEvents();
+}
+
+Rect X11WindowSystem::MaximizedArea() {
+  if (!dead_) workArea_ = ReadWorkArea(display_, atoms_, screen_);
+  return workArea_;
+}
+
+void X11WindowSystem::DialogClosed() {
+  if (toolkitOpen_ && !dead_) Fl::add_timeout(0.0, OnDialogsMayBeClosed, this);
+}
+
+void X11WindowSystem::OnDialogsMayBeClosed(void* data) {
+  auto* self = static_cast<X11WindowSystem*>(data);
+  if (self->dead_ || self->dialogsOpen_ > 0) return;
+  for (Fl_Window* window = Fl::first_window(); window; window = Fl::next_window(window))
+    if (window->shown()) return;
+  // The toolkit's own watch of the work area ends with its last window; the clock reads it
+  // where it needs it.
+  Window root = RootWindow(self->display_, fl_screen);
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(self->display_, root, &attributes) && (attributes.your_event_mask & PropertyChangeMask))
+    XSelectInput(self->display_, root, attributes.your_event_mask & ~PropertyChangeMask);
+  // The dialogs' fonts open again with the next dialog; the heap they held goes back to the
+  // system, and the pages of the font files still mapped (the clock's own text) need not stay
+  // ours: they come back from the page cache when read.
+  CloseToolkitFonts();
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+  GiveBackFontPages();
 }
 
 void X11WindowSystem::OpenToolkit() {
@@ -178,6 +226,7 @@ X11WindowSystem::~X11WindowSystem() {
   Fl::remove_system_handler(OnSystemEvent);
   if (signals_.ReadEnd() >= 0) Fl::remove_fd(signals_.ReadEnd());
   Fl::remove_timeout(OnWindowLost, this);
+  Fl::remove_timeout(OnDialogsMayBeClosed, this);
   if (dead_) pictures_->Abandon();
   pictures_.reset();
   if (!dead_ && gc_) XFreeGC(display_, gc_);
@@ -296,7 +345,9 @@ void X11WindowSystem::BeginDialog() {
 }
 
 void X11WindowSystem::EndDialog() {
-  if (--dialogsOpen_ == 0) Fl::remove_timeout(MarkDialogWindows, this);
+  if (--dialogsOpen_ > 0) return;
+  Fl::remove_timeout(MarkDialogWindows, this);
+  DialogClosed();
 }
 
 void X11WindowSystem::MarkDialogWindows(void* data) {
