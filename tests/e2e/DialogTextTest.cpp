@@ -105,5 +105,39 @@ TEST(DialogText, AJapaneseFileNameIsDrawnInAFaceThatHasItsCharacters) {
   }
 }
 
+// What the dialogs held is given back when the last one closes (the pages of the font files):
+// a dialog shown again must look as it did, text and all, however often it closed in between.
+TEST(DialogText, AnOptionsWindowOpenedAgainAfterItClosedLooksTheSame) {
+  const Case cases[] = {
+      {"Lumatick", "form3", Chooser::PictureBrowser},
+      {"Lumatick2", "form3", Chooser::PictureBrowser},
+      {"Lumatick3", "form4", Chooser::OpenDialog},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Program);
+    ConfigHome config;
+    Desktop desktop;
+    auto process = Process::Launch(c.Program, config);
+    std::optional<Window> clock = desktop.WaitForWindow(process->Pid(), "form1");
+    ASSERT_TRUE(clock);
+    std::this_thread::sleep_for(1200ms);
+    std::optional<Pixels> shown[3];
+    for (auto& pixels : shown) {
+      std::optional<Window> options = desktop.OpenOptions(process->Pid(), *clock, c.OptionsInstance);
+      ASSERT_TRUE(options) << "the options window did not show";
+      std::this_thread::sleep_for(500ms);
+      const Box area = desktop.Geometry(*options);
+      pixels = desktop.WindowArea(*options, Box{0, 0, area.Width, area.Height});
+      desktop.Close(*options);
+      ASSERT_TRUE(Desktop::WaitUntil([&] { return !desktop.Viewable(*options); }, 3000ms)) << "it did not close";
+      std::this_thread::sleep_for(300ms);  // past the closing's clean-up
+    }
+    ASSERT_FALSE(Uniform(*shown[0])) << "nothing drawn";
+    EXPECT_EQ(shown[1]->Data, shown[0]->Data) << "the second showing differs from the first";
+    EXPECT_EQ(shown[2]->Data, shown[0]->Data) << "the third showing differs from the first";
+    EXPECT_FALSE(process->WaitExit(0ms)) << "the program ended";
+  }
+}
+
 }  // namespace
 }  // namespace e2e

@@ -28,21 +28,14 @@ std::string StyledName(bool bold, const std::string& family) {
   return name;
 }
 
-bool dialogFontsRegistered = false;
-
 void RegisterDialogFonts() {
   // The toolkit keeps the name pointers: the names live as long as the program.
   static const std::string names[] = {StyledName(false, DialogSans), StyledName(true, DialogSans),
                                       StyledName(false, DialogSerif), StyledName(true, DialogSerif)};
-  if (dialogFontsRegistered) return;
-  dialogFontsRegistered = true;
+  static bool done = false;
+  if (done) return;
+  done = true;
   for (int i = 0; i < 4; ++i) Fl::set_font(static_cast<Fl_Font>(DialogFonts + i), names[i].c_str());
-}
-
-// The fallback faces' slots, after the dialog faces', by name.
-std::map<std::string, Fl_Font>& FallbackSlots() {
-  static std::map<std::string, Fl_Font> slots;
-  return slots;
 }
 
 constexpr core::Color MarkShadow = 0x00808080;   // clGray
@@ -64,7 +57,7 @@ Fl_Font FontForText(Fl_Font usual, const std::string& family, bool bold, const s
   if (fallback.empty()) return usual;
   // One slot per face, registered on first use; the toolkit keeps the name pointers.
   static std::deque<std::string> names;
-  std::map<std::string, Fl_Font>& slots = FallbackSlots();
+  static std::map<std::string, Fl_Font> slots;
   const std::string name = StyledName(bold, fallback);
   if (auto found = slots.find(name); found != slots.end()) return found->second;
   RegisterDialogFonts();
@@ -73,19 +66,6 @@ Fl_Font FontForText(Fl_Font usual, const std::string& family, bool bold, const s
   Fl::set_font(slot, names.back().c_str());
   slots.emplace(name, slot);
   return slot;
-}
-
-void CloseToolkitFonts() {
-  // Naming a slot anew makes the toolkit close the fonts it opened for it; the name given back
-  // opens them again on the next use.
-  const int used = dialogFontsRegistered ? DialogFonts + 4 + static_cast<int>(FallbackSlots().size()) : FL_FREE_FONT;
-  for (int slot = 0; slot < used; ++slot) {
-    const auto font = static_cast<Fl_Font>(slot);
-    const char* name = Fl::get_font(font);
-    if (!name || !*name) continue;
-    Fl::set_font(font, "");
-    Fl::set_font(font, name);
-  }
 }
 
 Fl_Font ToFlFont(const Font& font, const std::string& text) {

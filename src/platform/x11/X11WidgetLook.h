@@ -20,9 +20,6 @@ Fl_Font ToFlFont(const Font& font);
 Fl_Font ToFlFont(const Font& font, const std::string& text);
 // The same for a toolkit font slot that stands for family (the toolkit's own "sans", say).
 Fl_Font FontForText(Fl_Font usual, const std::string& family, bool bold, const std::string& text);
-// Closes every font the toolkit opened (the fonts, their glyphs and their files), to be opened
-// again when text is next drawn; only while no toolkit window shows.
-void CloseToolkitFonts();
 // The dialog face's size in pixels.
 int ToFlSize(const Font& font);
 Fl_Color ToFlColor(core::Color color);

@@ -23,13 +23,11 @@
 #include "platform/x11/X11OffLoop.h"
 #include "platform/x11/X11Timer.h"
 #include "platform/x11/ToolkitPreferences.h"
-#include "platform/x11/X11WidgetLook.h"
 #include "platform/x11/XRequests.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
-#include <X11/Xresource.h>
 
 namespace platform::x11 {
 
@@ -43,15 +41,6 @@ constexpr int SettleMinMs = 20;
 constexpr int SettleStepMs = 5;
 constexpr int SettleMaxMs = 150;
 
-// Xft keeps up to 16 fonts that no one uses any more, with their glyphs and files; the
-// dialogs' fonts, closed when the last dialog closes, are to go for good.
-void KeepNoClosedFonts(Display* display) {
-  (void)XGetDefault(display, "Xft", "maxunreffonts");  // reads the display's resources in first
-  XrmDatabase resources = XrmGetDatabase(display);
-  XrmPutStringResource(&resources, "Xft.maxunreffonts", "0");
-  XrmSetDatabase(display, resources);
-}
-
 }  // namespace
 
 X11WindowSystem::X11WindowSystem(std::string programName, std::string title, const core::Clock& clock,
@@ -62,7 +51,6 @@ X11WindowSystem::X11WindowSystem(std::string programName, std::string title, con
     const char* name = std::getenv("DISPLAY");
     throw std::runtime_error(std::string("Cannot open the display \"") + (name ? name : "") + "\".");
   }
-  KeepNoClosedFonts(display_);
   // The root's RESOURCE_MANAGER as it was when the display opened.
   const char* resources = XResourceManagerString(display_);
   scale_ = ScaleFactor(commandLineScale, std::getenv("GDK_SCALE"),
@@ -161,10 +149,9 @@ void X11WindowSystem::OnDialogsMayBeClosed(void* data) {
   XWindowAttributes attributes{};
   if (XGetWindowAttributes(self->display_, root, &attributes) && (attributes.your_event_mask & PropertyChangeMask))
     XSelectInput(self->display_, root, attributes.your_event_mask & ~PropertyChangeMask);
-  // The dialogs' fonts open again with the next dialog; the heap they held goes back to the
-  // system, and the pages of the font files still mapped (the clock's own text) need not stay
-  // ours: they come back from the page cache when read.
-  CloseToolkitFonts();
+  // What the dialogs freed goes back to the system rather than waiting in the heap. The toolkit
+  // keeps its fonts open (and their files mapped) for the program's life; the pages of those
+  // files need not stay ours: they come back from the page cache when read.
 #ifdef __GLIBC__
   malloc_trim(0);
 #endif
