@@ -122,6 +122,7 @@ X11DialogWindow::X11DialogWindow(X11WindowSystem& system, Form& form)
 X11DialogWindow::~X11DialogWindow() {
   Fl::remove_timeout(OnDestroyed, this);
   if (registered_) system_.Unregister(registered_);
+  if (Mapped()) system_.DialogClosed();  // a dialog destroyed while it shows closes as well
   // On a lost connection the toolkit must make no X call: its window is left to the exit.
   if (system_.Dead()) (void)window_.release();
 }
