@@ -590,11 +590,11 @@ int RunStart(const Target& target, const StartRun& run, char** command) {
   auto ms = [&](double at) { return std::isnan(at) ? NAN : (at - child.Started) * 1000; };
   std::printf("program=%s phase_ms=%.0f map_ms=%.1f first_change_ms=%.1f face_ms=%.1f steady_s=%.1f cpu_ms=%.2f "
               "wakeups_per_s=%.3f x_bytes_per_min=%.0f hwm_kb=%ld rss_kb=%ld pss_kb=%ld private_kb=%ld private_dirty_kb=%ld "
-              "cpu_total_ms=%.2f",
+              "cpu_total_ms=%.2f sleeps_per_s=%.3f",
               target.Name.c_str(), (phase - std::floor(phase)) * 1000, ms(mapped), ms(firstChange), ms(complete), steady,
               (end.CpuSeconds - begin.CpuSeconds) * 1000, static_cast<double>(end.RunCount - begin.RunCount) / steady,
               (lastBytes - firstBytes) * 60 / steady, idle.PeakKb, idle.ResidentKb, idle.PssKb, idle.PrivateKb, idle.DirtyKb,
-              end.CpuSeconds * 1000);
+              end.CpuSeconds * 1000, static_cast<double>(end.Sleeps - begin.Sleeps) / steady);
   if (target.Table)
     std::printf(" lamp_changes=%ld x_bytes_per_lamp_change=%.1f", lampChanges,
                 lampChanges > 0 ? (lastBytes - firstBytes) / static_cast<double>(lampChanges) : NAN);

@@ -9,7 +9,7 @@
 namespace bench {
 namespace {
 
-// The kB figure of a "Name:   1234 kB" line of a /proc file; -1 when absent.
+// The number of a "Name:   1234 kB" line of a /proc file (kB or a count); -1 when absent.
 long KbField(const std::string& file, const char* name) {
   std::ifstream in(file);
   const std::string prefix = std::string(name) + ":";
@@ -36,6 +36,8 @@ SchedulerTotals SchedulerOf(pid_t pid) {
       totals.CpuSeconds += runNs * 1e-9;
       totals.RunCount += slices;
     }
+    const long sleeps = KbField(tasks + "/" + entry->d_name + "/status", "voluntary_ctxt_switches");
+    if (sleeps > 0) totals.Sleeps += sleeps;
   }
   closedir(directory);
   return totals;

@@ -9,6 +9,8 @@ namespace bench {
 struct SchedulerTotals {
   double CpuSeconds = 0;  // time on a CPU, user + system
   long RunCount = 0;      // times put on a CPU: each wake-up of a sleeping thread counts once
+  long Sleeps = 0;        // voluntary switches: sleeps that ended, the wake-ups the program asked
+                          // for; RunCount adds the times a busy machine took the CPU away
 };
 
 struct MemoryFigures {

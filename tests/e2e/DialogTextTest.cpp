@@ -3,6 +3,7 @@
 // characters must look different, where characters the face lacks would all be the same box.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -102,6 +103,50 @@ TEST(DialogText, AJapaneseFileNameIsDrawnInAFaceThatHasItsCharacters) {
       EXPECT_FALSE(Uniform(*shown[i])) << "nothing drawn for " << names[i];
     }
     EXPECT_NE(shown[0]->Data, shown[1]->Data) << "two different names look the same: boxes for what the face lacks";
+  }
+}
+
+// How many pixels of two pictures of one size differ (all of them when the sizes differ).
+std::size_t DifferingPixels(const Pixels& a, const Pixels& b) {
+  if (a.Width != b.Width || a.Height != b.Height) return std::max(a.Data.size(), b.Data.size());
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < a.Data.size(); ++i) count += a.Data[i] != b.Data[i] ? 1 : 0;
+  return count;
+}
+
+// What the dialogs held is given back when the last one closes (the pages of the font files):
+// a dialog shown again must look as it did, text and all.
+// A caret or the focus frame may show elsewhere: a hundredth of the pixels may differ, where a
+// text drawn wrong or not at all changes far more.
+TEST(DialogText, AnOptionsWindowOpenedAgainAfterItClosedLooksTheSame) {
+  const Case cases[] = {
+      {"Lumatick", "form3", Chooser::PictureBrowser},
+      {"Lumatick2", "form3", Chooser::PictureBrowser},
+      {"Lumatick3", "form4", Chooser::OpenDialog},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Program);
+    ConfigHome config;
+    Desktop desktop;
+    auto process = Process::Launch(c.Program, config);
+    std::optional<Window> clock = desktop.WaitForWindow(process->Pid(), "form1");
+    ASSERT_TRUE(clock);
+    std::this_thread::sleep_for(1200ms);
+    std::optional<Pixels> shown[2];
+    for (auto& pixels : shown) {
+      std::optional<Window> options = desktop.OpenOptions(process->Pid(), *clock, c.OptionsInstance);
+      ASSERT_TRUE(options) << "the options window did not show";
+      std::this_thread::sleep_for(500ms);
+      const Box area = desktop.Geometry(*options);
+      pixels = desktop.WindowArea(*options, Box{0, 0, area.Width, area.Height});
+      desktop.Close(*options);
+      ASSERT_TRUE(Desktop::WaitUntil([&] { return !desktop.Viewable(*options); }, 3000ms)) << "it did not close";
+      std::this_thread::sleep_for(300ms);  // past the closing's clean-up
+    }
+    ASSERT_FALSE(Uniform(*shown[0])) << "nothing drawn";
+    const std::size_t allowed = shown[0]->Data.size() / 100;
+    EXPECT_LE(DifferingPixels(*shown[1], *shown[0]), allowed) << "the second showing against the first";
+    EXPECT_FALSE(process->WaitExit(0ms)) << "the program ended";
   }
 }
 

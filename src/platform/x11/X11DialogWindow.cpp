@@ -1,5 +1,7 @@
 #include "platform/x11/X11DialogWindow.h"
 
+#include <algorithm>
+
 #include "platform/x11/X11Widgets.h"
 
 #include <FL/Fl.H>
@@ -28,6 +30,8 @@ std::optional<MouseButton> ButtonOf(int button) {
     default: return std::nullopt;
   }
 }
+
+constexpr int BackgroundBandRows = 16;
 
 // One row of a 0x00RRGGBB bitmap as the toolkit's RGB bytes.
 void RgbRow(void* data, int x, int y, int width, uchar* out) {
@@ -118,6 +122,7 @@ X11DialogWindow::X11DialogWindow(X11WindowSystem& system, Form& form)
 X11DialogWindow::~X11DialogWindow() {
   Fl::remove_timeout(OnDestroyed, this);
   if (registered_) system_.Unregister(registered_);
+  if (Mapped()) system_.DialogClosed();  // a dialog destroyed while it shows closes as well
   // On a lost connection the toolkit must make no X call: its window is left to the exit.
   if (system_.Dead()) (void)window_.release();
 }
@@ -207,6 +212,7 @@ void X11DialogWindow::SetVisible(bool visible) {
   if (!Mapped()) return;
   Withdrawn();
   window_->HideToolkit();
+  system_.DialogClosed();
 }
 
 void X11DialogWindow::Withdrawn() {
@@ -241,9 +247,14 @@ void X11DialogWindow::DrawBackground() {
   int left = 0, top = 0, width = 0, height = 0;
   fl_clip_box(0, 0, window_->w(), window_->h(), left, top, width, height);
   if (width <= 0 || height <= 0) return;
+  // In bands: the toolkit's image buffer and Xlib's scratch buffer, both kept for the program's
+  // life at the largest size ever drawn, stay a band's size rather than the window's.
   Bitmap& scratch = system_.Scratch();
-  form_.Compose(Rect{left, top, left + width, top + height}, scratch);
-  fl_draw_image(RgbRow, &scratch, left, top, width, height, 3);
+  for (int bandTop = top; bandTop < top + height; bandTop += BackgroundBandRows) {
+    const int rows = std::min(BackgroundBandRows, top + height - bandTop);
+    form_.Compose(Rect{left, bandTop, left + width, bandTop + rows}, scratch);
+    fl_draw_image(RgbRow, &scratch, left, bandTop, width, rows, 3);
+  }
 }
 
 void X11DialogWindow::AddWidget(Widget& widget) {

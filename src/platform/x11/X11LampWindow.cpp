@@ -121,6 +121,7 @@ void X11LampWindow::Map() {
   place_.MapRequested(NextRequest(display));
   XMoveWindow(display, xid_, form_.Left(), form_.Top());
   MapRequested();
+  system_.ReadDesktopAreas();
 }
 
 void X11LampWindow::RequestPlace() { place_.Requested(NextRequest(system_.XDisplay())); }
@@ -334,10 +335,13 @@ bool X11LampWindow::OnXEvent(const XEvent& event) {
       std::optional<MouseButton> which = ButtonOf(button.button);
       if (!which) break;
       Point client{button.x, button.y}, screen{button.x_root, button.y_root};
-      if (event.type == ButtonPress)
+      if (event.type == ButtonPress) {
         form_.MouseDown(*which, client, screen);
-      else
+      } else {
+        // A drag may have ended: the place it left is kept to the desktop's areas as they are now.
+        system_.ReadDesktopAreas();
         form_.MouseUp(*which, client, screen);
+      }
       break;
     }
     case MotionNotify: {

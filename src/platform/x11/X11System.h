@@ -36,7 +36,7 @@ class X11WindowSystem final : public WindowSystem {
 
   std::unique_ptr<FormPeer> CreateFormPeer(Form& form) override;
   std::unique_ptr<TimerPeer> CreateTimerPeer(Timer& timer) override;
-  Rect MaximizedArea() override { return workArea_; }
+  Rect MaximizedArea() override;
   std::vector<Monitor> Monitors() override { return monitors_; }
   std::optional<Bitmap> CopyScreen(const Rect& area) override;
   void Sync() override;
@@ -90,6 +90,12 @@ class X11WindowSystem final : public WindowSystem {
   // The toolkit is given the connection (and opens its input method) when its first window or
   // message box is about to show; until then the clock reads its own events.
   void OpenToolkit();
+  // A toolkit window was hidden: once none is left, what the dialogs held is given back.
+  void DialogClosed();
+  // The work area and the monitors read again where they matter (a window placed, a drag
+  // ended): the root's property events that would announce a change come with every focus
+  // change on the desktop, so the clock does not follow them while no dialog is open.
+  void ReadDesktopAreas() { RefreshWorkArea(); }
 
  private:
   static int OnSystemEvent(void* event, void* data);
@@ -99,6 +105,7 @@ class X11WindowSystem final : public WindowSystem {
   static void BeforeWait(void* data);
   void DispatchEvents();
   void SelectRootEvents();
+  static void OnDialogsMayBeClosed(void* data);
   // A request failed outside an ErrorTrap (called inside Xlib: no X call here).
   void OnXFailure(const XFailure& failure);
   static void OnWindowLost(void* data);

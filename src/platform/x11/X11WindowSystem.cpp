@@ -8,7 +8,11 @@
 #include <stdexcept>
 
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
+#include "platform/FilePages.h"
 #include "platform/ScreenScale.h"
 #include "platform/x11/X11ColorDialog.h"
 #include "platform/x11/X11FileDialog.h"
@@ -114,13 +118,44 @@ bool X11WindowSystem::DesktopShowsThrough() {
 }
 
 void X11WindowSystem::SelectRootEvents() {
-  // Work-area changes come as root property events, so reading it costs nothing per tick.
+  // The screen's size and RandR's notices only. The root's property events (the work area
+  // among them) also come at every window opened, closed or focused anywhere: the work area is
+  // read where it is used instead. The toolkit asks for them while its windows show.
   Window root = RootWindow(display_, fl_screen);
   XWindowAttributes rootAttributes;
-  long mask = PropertyChangeMask | StructureNotifyMask;
+  long mask = StructureNotifyMask;
   if (XGetWindowAttributes(display_, root, &rootAttributes)) mask |= rootAttributes.your_event_mask;
   XSelectInput(display_, root, mask);
   monitorReader_->SelectEvents();
+}
+
+Rect X11WindowSystem::MaximizedArea() {
+  if (!dead_) workArea_ = ReadWorkArea(display_, atoms_, screen_);
+  return workArea_;
+}
+
+void X11WindowSystem::DialogClosed() {
+  if (toolkitOpen_ && !dead_) Fl::add_timeout(0.0, OnDialogsMayBeClosed, this);
+}
+
+void X11WindowSystem::OnDialogsMayBeClosed(void* data) {
+  auto* self = static_cast<X11WindowSystem*>(data);
+  if (self->dead_ || self->dialogsOpen_ > 0) return;
+  for (Fl_Window* window = Fl::first_window(); window; window = Fl::next_window(window))
+    if (window->shown()) return;
+  // The toolkit's own watch of the work area ends with its last window; the clock reads it
+  // where it needs it.
+  Window root = RootWindow(self->display_, fl_screen);
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(self->display_, root, &attributes) && (attributes.your_event_mask & PropertyChangeMask))
+    XSelectInput(self->display_, root, attributes.your_event_mask & ~PropertyChangeMask);
+  // What the dialogs freed goes back to the system rather than waiting in the heap. The toolkit
+  // keeps its fonts open (and their files mapped) for the program's life; the pages of those
+  // files need not stay ours: they come back from the page cache when read.
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+  GiveBackFontPages();
 }
 
 void X11WindowSystem::OpenToolkit() {
@@ -178,6 +213,7 @@ X11WindowSystem::~X11WindowSystem() {
   Fl::remove_system_handler(OnSystemEvent);
   if (signals_.ReadEnd() >= 0) Fl::remove_fd(signals_.ReadEnd());
   Fl::remove_timeout(OnWindowLost, this);
+  Fl::remove_timeout(OnDialogsMayBeClosed, this);
   if (dead_) pictures_->Abandon();
   pictures_.reset();
   if (!dead_ && gc_) XFreeGC(display_, gc_);
@@ -296,7 +332,9 @@ void X11WindowSystem::BeginDialog() {
 }
 
 void X11WindowSystem::EndDialog() {
-  if (--dialogsOpen_ == 0) Fl::remove_timeout(MarkDialogWindows, this);
+  if (--dialogsOpen_ > 0) return;
+  Fl::remove_timeout(MarkDialogWindows, this);
+  DialogClosed();
 }
 
 void X11WindowSystem::MarkDialogWindows(void* data) {

@@ -1,0 +1,52 @@
+#include "platform/FilePages.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <sys/mman.h>
+
+namespace platform {
+
+namespace {
+
+bool EndsWith(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+}  // namespace
+
+bool IsFontFile(std::string_view path) {
+  // fontconfig's caches are named <hash>-<arch>.cache-<version>.
+  if (path.find("fontconfig/") != std::string_view::npos && path.find(".cache-") != std::string_view::npos)
+    return true;
+  std::string lower(path.substr(path.find_last_of('/') + 1));
+  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  for (std::string_view end : {".ttf", ".otf", ".ttc", ".otc", ".pfb", ".pfa", ".pcf", ".pcf.gz", ".woff", ".woff2"})
+    if (EndsWith(lower, end)) return true;
+  return false;
+}
+
+long GiveBackFontPages() {
+  std::FILE* maps = std::fopen("/proc/self/maps", "re");
+  if (!maps) return 0;
+  long given = 0;
+  char line[4096];
+  while (std::fgets(line, sizeof line, maps)) {
+    unsigned long start = 0, end = 0;
+    char permissions[8] = {};
+    int pathAt = 0;
+    if (std::sscanf(line, "%lx-%lx %7s %*s %*s %*s %n", &start, &end, permissions, &pathAt) < 3 || pathAt == 0)
+      continue;
+    std::string_view path(line + pathAt);
+    while (!path.empty() && (path.back() == '\n' || path.back() == ' ')) path.remove_suffix(1);
+    // Only what was never written: a writable private page may hold the only copy of its data.
+    if (path.empty() || path.front() != '/' || permissions[1] == 'w' || !IsFontFile(path)) continue;
+    if (madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED) == 0)
+      ++given;
+  }
+  std::fclose(maps);
+  return given;
+}
+
+}  // namespace platform
