@@ -224,6 +224,9 @@ void X11LampWindow::ClearOutsideShape(const Rect& area, Bitmap& pixels) const {
 
 void X11LampWindow::Invalidate(const Rect& area) {
   if (!Usable()) return;
+  // One paint for everything invalidated until it runs, even when the area swallows every
+  // area that waits.
+  if (pending_.empty()) Fl::add_timeout(0.0, OnPaintDue, this);
   Rect merged = area;
   // Overlapping areas become one; the rest stay apart.
   for (auto it = pending_.begin(); it != pending_.end();) {
@@ -234,7 +237,6 @@ void X11LampWindow::Invalidate(const Rect& area) {
       ++it;
     }
   }
-  if (pending_.empty()) Fl::add_timeout(0.0, OnPaintDue, this);
   pending_.push_back(merged);
 }
 
