@@ -238,7 +238,7 @@ std::optional<Bitmap> X11WindowSystem::CopyScreen(const Rect& area) {
   // A server that keeps the desktop to itself (XWayland) refuses the GetImage of the root.
   ErrorTrap trap(display_);
   std::optional<Bitmap> copy = screenPixels_->CopyRoot(area);
-  if (trap.Failed()) return std::nullopt;
+  if (trap.Failed() || !copy) return std::nullopt;
   if (screenSettling_) {
     screenSettling_ = false;
     const auto start = std::chrono::steady_clock::now();
