@@ -51,8 +51,9 @@ X11WindowSystem::X11WindowSystem(std::string programName, std::string title, con
   const char* resources = XResourceManagerString(display_);
   scale_ = ScaleFactor(commandLineScale, std::getenv("GDK_SCALE"),
                        resources ? XftDpiIn(resources) : std::nullopt);
-  // What the toolkit would set when it opens the display, for the lamp windows: the default
-  // visual and colormap of the default screen.
+  // What the toolkit sets when it opens the display, set here already: the default visual and
+  // colormap of the default screen, those of the root that the screen copy reads. The lamp
+  // windows take a visual of their own (ChooseLampVisual).
   fl_screen = DefaultScreen(display_);
   XVisualInfo wanted{};
   wanted.visualid = XVisualIDFromVisual(DefaultVisual(display_, fl_screen));
