@@ -187,17 +187,8 @@ void X11LampWindow::SetOutOfSight(bool outOfSight) {
 bool X11LampWindow::FrameCoversScreen() const {
   if (!Usable()) return false;
   Display* display = system_.XDisplay();
-  // The root's child that holds the window: its frame, if the window manager made one.
-  Window frame = xid_, root = 0, parent = 0;
-  for (;;) {
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, frame, &root, &parent, &children, &count)) return false;
-    if (children) XFree(children);
-    if (parent == root || parent == 0) break;
-    frame = parent;
-  }
-  if (frame == xid_) return false;  // its own shape is empty already
+  const Window frame = TopLevelOf(xid_);
+  if (frame == 0 || frame == xid_) return false;  // no frame: its own shape is empty already
   int x = 0, y = 0;
   Window child = 0;
   if (!XTranslateCoordinates(display, xid_, frame, 0, 0, &x, &y, &child)) return false;
