@@ -108,6 +108,8 @@ class X11WindowSystem final : public WindowSystem {
   void ShowPending();
   void EndSession();
   void RunDialog(bool error, const std::string& text);
+  // The monitor under the pointer (the nearest when the pointer is on none): where the user is.
+  Monitor PointerMonitor() const;
   void TellStandardError(const std::string& text) const;
   // Around the toolkit's own modal windows (message boxes, colour and file choosers).
   void BeginDialog();

@@ -317,6 +317,16 @@ void X11WindowSystem::HideDialogWindows() {
   for (Fl_Window* window : dialogs) window->hide();
 }
 
+Monitor X11WindowSystem::PointerMonitor() const {
+  Window root = RootWindow(display_, fl_screen), rootChild = 0, child = 0;
+  int x = 0, y = 0, windowX = 0, windowY = 0;
+  unsigned buttons = 0;
+  // The pointer on another screen of the display: its place here is unknown, the top-left corner.
+  if (!XQueryPointer(display_, root, &rootChild, &child, &x, &y, &windowX, &windowY, &buttons)) x = y = 0;
+  const Monitor* monitor = MonitorOf(Rect{x, y, x + 1, y + 1}, monitors_);
+  return monitor ? *monitor : Monitor{screen_, workArea_};
+}
+
 void X11WindowSystem::TellStandardError(const std::string& text) const {
   std::fprintf(stderr, "%s: %s\n", programName_.c_str(), text.c_str());
 }
@@ -330,8 +340,9 @@ void X11WindowSystem::RunDialog(bool error, const std::string& text) {
     return;
   }
   BeginDialog();
-  X11MessageBox box(error ? X11MessageBox::Kind::Error : X11MessageBox::Kind::Message, title_, text, screen_,
-                    workArea_, scale_);
+  const Monitor where = PointerMonitor();
+  X11MessageBox box(error ? X11MessageBox::Kind::Error : X11MessageBox::Kind::Message, title_, text, where.Bounds,
+                    where.WorkArea, scale_);
   openBoxes_.push_back(&text);
   box.Show();
   while (box.Shown()) Fl::wait();
