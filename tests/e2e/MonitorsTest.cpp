@@ -137,6 +137,33 @@ TEST_F(Monitors, EachWindowComesUpWhollyOnAMonitorAndIsSavedWhereItShows) {
   }
 }
 
+// The box of the start-up (a line the store skipped) opens where the user is: wholly on the work
+// area of the monitor under the pointer, never across the two, where its button could lie in the
+// band below B that no monitor shows.
+TEST_F(Monitors, AMessageBoxShowsWhollyOnTheMonitorUnderThePointer) {
+  struct Case {
+    const char* name;
+    int pointerX, pointerY;
+    Box monitor;
+  } cases[] = {{"pointer on A", 900, 600, MonitorA}, {"pointer on B", 2500, 500, MonitorB}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const ProgramWindows& program : Programs) {
+      SCOPED_TRACE(program.program);
+      desktop_.MoveMouse(c.pointerX, c.pointerY);
+      ConfigHome config;
+      config.WriteStore(program.program, StoreText(program.program, "\"Left\"=\"2500\"\n\"Top\"=\"300\"\n\"X\"=Asdf\n"));
+      auto process = Process::Launch(program.program, config);
+      std::optional<Window> box = desktop_.WaitForWindow(process->Pid(), program.program);
+      ASSERT_TRUE(box);
+      EXPECT_TRUE(Desktop::WaitUntil([&] { return Inside(desktop_.Geometry(*box), c.monitor); }, 2000ms))
+          << "the box at " << Text(desktop_.Geometry(*box));
+      process->Signal(SIGTERM);
+      EXPECT_EQ(process->WaitExit(), 0);
+    }
+  }
+}
+
 TEST_F(Monitors, AMonitorUnpluggedWhileRunningTakesItsWindowsOntoTheOther) {
   std::vector<Started> started;
   for (const ProgramWindows& program : Programs) started.push_back(Start(desktop_, program, 2500, 500));

@@ -200,17 +200,8 @@ void X11LampWindow::SetOutOfSight(bool outOfSight) {
 bool X11LampWindow::FrameCoversScreen() const {
   if (!Usable()) return false;
   Display* display = system_.XDisplay();
-  // The root's child that holds the window: its frame, if the window manager made one.
-  Window frame = xid_, root = 0, parent = 0;
-  for (;;) {
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, frame, &root, &parent, &children, &count)) return false;
-    if (children) XFree(children);
-    if (parent == root || parent == 0) break;
-    frame = parent;
-  }
-  if (frame == xid_) return false;  // its own shape is empty already
+  const Window frame = TopLevelOf(xid_);
+  if (frame == 0 || frame == xid_) return false;  // no frame: its own shape is empty already
   int x = 0, y = 0;
   Window child = 0;
   if (!XTranslateCoordinates(display, xid_, frame, 0, 0, &x, &y, &child)) return false;
@@ -237,6 +228,9 @@ void X11LampWindow::ClearOutsideShape(const Rect& area, Bitmap& pixels) const {
 
 void X11LampWindow::Invalidate(const Rect& area) {
   if (!Usable()) return;
+  // One paint for everything invalidated until it runs, even when the area swallows every
+  // area that waits.
+  if (pending_.empty()) Fl::add_timeout(0.0, OnPaintDue, this);
   Rect merged = area;
   // Overlapping areas become one; the rest stay apart.
   for (auto it = pending_.begin(); it != pending_.end();) {
@@ -247,7 +241,6 @@ void X11LampWindow::Invalidate(const Rect& area) {
       ++it;
     }
   }
-  if (pending_.empty()) Fl::add_timeout(0.0, OnPaintDue, this);
   pending_.push_back(merged);
 }
 

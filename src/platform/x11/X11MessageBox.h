@@ -9,7 +9,8 @@ namespace platform::x11 {
 // A message box of the program: its text beside an icon and one "OK" button. The text is broken
 // to lines so that the box is at most two thirds of the screen wide; a text taller than the
 // work area scrolls, so the button is always on the screen. The box is centred in the work area
-// and drawn at the screen's factor (scale), its text rendered at that size.
+// and drawn at the screen's factor (scale), its text rendered at that size. screen and workArea
+// are those of the monitor the box shows on.
 class X11MessageBox {
  public:
   enum class Kind { Message, Error };

@@ -112,11 +112,11 @@ class X11WindowSystem final : public WindowSystem {
   // The work area and the monitors read again; a change of the monitors is applied at once.
   void RefreshWorkArea();
   void ChooseLampVisual();
-  // Waits until the screen in area stops changing after a window was put out of sight.
-  void AwaitSettledScreen(const Rect& area);
   void ShowPending();
   void EndSession();
   void RunDialog(bool error, const std::string& text);
+  // The monitor under the pointer (the nearest when the pointer is on none): where the user is.
+  Monitor PointerMonitor() const;
   void TellStandardError(const std::string& text) const;
   // Around the toolkit's own modal windows (message boxes, colour and file choosers).
   void BeginDialog();
@@ -160,7 +160,7 @@ class X11WindowSystem final : public WindowSystem {
   bool dead_ = false;
   bool sessionEnded_ = false;
   bool toolkitOpen_ = false;
-  XVisualInfo* visual_ = nullptr;  // the default visual, the lamp windows' own
+  XVisualInfo* visual_ = nullptr;  // the default visual's record, until the toolkit has its own
   int dialogsOpen_ = 0;
   unsigned long readThrough_ = 0;  // the last request whose reply or event the loop took in
   std::unique_ptr<OffLoopWorker> offLoop_;  // started with the first work

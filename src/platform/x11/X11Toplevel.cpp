@@ -243,6 +243,9 @@ void X11Toplevel::OnSettled(void* data) { static_cast<X11Toplevel*>(data)->StopW
 
 bool X11Toplevel::AnotherWindowBelow() {
   Display* display = system_.XDisplay();
+  // Another program's window may be gone by the time it is asked about: the server's refusal
+  // is an answer here, not a fault to report.
+  ErrorTrap othersGone(display);
   frame_ = TopLevelOf(Xid());  // a window manager may put the window in a new frame
   std::vector<Window> others;
   for (Window client : ReadClientList(display, system_.XAtoms())) {

@@ -58,6 +58,9 @@ class X11Toplevel : public FormPeer {
   void CloseRequested();
   // A focus change that counts as the window gaining or losing the activation.
   static bool CountsForActivation(const XFocusChangeEvent& focus);
+  // The window's ancestor that is a child of the root: its frame, or the window itself; 0 when
+  // the window is gone.
+  Window TopLevelOf(Window window) const;
 
   X11WindowSystem& system_;
   Form& form_;
@@ -85,8 +88,6 @@ class X11Toplevel : public FormPeer {
   static void OnRestackingOver(void* data);
   // A managed window of another program lies below its frame.
   bool AnotherWindowBelow();
-  // The window's ancestor that is a child of the root: its frame, or the window itself.
-  Window TopLevelOf(Window window) const;
 
   bool skipTaskbar_;
   bool above_ = false;   // ABOVE wanted

@@ -55,8 +55,9 @@ X11WindowSystem::X11WindowSystem(std::string programName, std::string title, con
   const char* resources = XResourceManagerString(display_);
   scale_ = ScaleFactor(commandLineScale, std::getenv("GDK_SCALE"),
                        resources ? XftDpiIn(resources) : std::nullopt);
-  // What the toolkit would set when it opens the display, for the lamp windows: the default
-  // visual and colormap of the default screen.
+  // What the toolkit sets when it opens the display, set here already: the default visual and
+  // colormap of the default screen, those of the root that the screen copy reads. The lamp
+  // windows take a visual of their own (ChooseLampVisual).
   fl_screen = DefaultScreen(display_);
   XVisualInfo wanted{};
   wanted.visualid = XVisualIDFromVisual(DefaultVisual(display_, fl_screen));
@@ -274,7 +275,7 @@ std::optional<Bitmap> X11WindowSystem::CopyScreen(const Rect& area) {
   // A server that keeps the desktop to itself (XWayland) refuses the GetImage of the root.
   ErrorTrap trap(display_);
   std::optional<Bitmap> copy = screenPixels_->CopyRoot(area);
-  if (trap.Failed()) return std::nullopt;
+  if (trap.Failed() || !copy) return std::nullopt;
   if (screenSettling_) {
     screenSettling_ = false;
     const auto start = std::chrono::steady_clock::now();
@@ -354,6 +355,16 @@ void X11WindowSystem::HideDialogWindows() {
   for (Fl_Window* window : dialogs) window->hide();
 }
 
+Monitor X11WindowSystem::PointerMonitor() const {
+  Window root = RootWindow(display_, fl_screen), rootChild = 0, child = 0;
+  int x = 0, y = 0, windowX = 0, windowY = 0;
+  unsigned buttons = 0;
+  // The pointer on another screen of the display: its place here is unknown, the top-left corner.
+  if (!XQueryPointer(display_, root, &rootChild, &child, &x, &y, &windowX, &windowY, &buttons)) x = y = 0;
+  const Monitor* monitor = MonitorOf(Rect{x, y, x + 1, y + 1}, monitors_);
+  return monitor ? *monitor : Monitor{screen_, workArea_};
+}
+
 void X11WindowSystem::TellStandardError(const std::string& text) const {
   std::fprintf(stderr, "%s: %s\n", programName_.c_str(), text.c_str());
 }
@@ -367,8 +378,9 @@ void X11WindowSystem::RunDialog(bool error, const std::string& text) {
     return;
   }
   BeginDialog();
-  X11MessageBox box(error ? X11MessageBox::Kind::Error : X11MessageBox::Kind::Message, title_, text, screen_,
-                    workArea_, scale_);
+  const Monitor where = PointerMonitor();
+  X11MessageBox box(error ? X11MessageBox::Kind::Error : X11MessageBox::Kind::Message, title_, text, where.Bounds,
+                    where.WorkArea, scale_);
   openBoxes_.push_back(&text);
   box.Show();
   while (box.Shown()) Fl::wait();
