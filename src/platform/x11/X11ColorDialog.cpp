@@ -70,8 +70,8 @@ ColorDialog::ColorDialog(std::uint32_t rgb, int scale) {
 
 ColorDialog::~ColorDialog() = default;
 
-void ColorDialog::Show() {
-  window_->position((Fl::w() - window_->w()) / 2, (Fl::h() - window_->h()) / 2);
+void ColorDialog::Show(const Rect& workArea) {
+  CentreDialog(*window_, workArea);
   window_->show();
 }
 

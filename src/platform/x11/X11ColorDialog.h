@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "picture/Geometry.h"
+
 class Fl_Box;
 class Fl_Double_Window;
 class Fl_Input;
@@ -21,7 +23,7 @@ class ColorDialog {
   ColorDialog(const ColorDialog&) = delete;
   ColorDialog& operator=(const ColorDialog&) = delete;
 
-  void Show();
+  void Show(const Rect& workArea);  // centred in it
   bool Shown() const;
   bool Confirmed() const { return confirmed_; }
   std::uint32_t Rgb() const;

@@ -1,5 +1,7 @@
 #include "platform/x11/X11DialogScale.h"
 
+#include <algorithm>
+
 #include <FL/Fl.H>
 #include <FL/Fl_Browser.H>
 #include <FL/Fl_Input.H>
@@ -23,6 +25,11 @@ void ScaleDialog(Fl_Window& window, int n) {
   }
   window.resizable(&window);
   window.init_sizes();
+}
+
+void CentreDialog(Fl_Window& window, const Rect& workArea) {
+  window.position(workArea.Left + std::max(0, (workArea.Width() - window.w()) / 2),
+                  workArea.Top + std::max(0, (workArea.Height() - window.h()) / 2));
 }
 
 }  // namespace platform::x11

@@ -109,8 +109,8 @@ FileOpenDialog::FileOpenDialog(const FileDialogSpec& description, const std::str
 
 FileOpenDialog::~FileOpenDialog() = default;
 
-void FileOpenDialog::Show() {
-  window_->position((Fl::w() - Width * scale_) / 2, (Fl::h() - Height * scale_) / 2);  // centred, as the options window is
+void FileOpenDialog::Show(const Rect& workArea) {
+  CentreDialog(*window_, workArea);
   window_->show();
   name_->take_focus();
 }

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "picture/Geometry.h"
+
 #include "platform/WindowSystem.h"
 
 class Fl_Double_Window;
@@ -22,7 +24,7 @@ class FileOpenDialog {
   FileOpenDialog(const FileOpenDialog&) = delete;
   FileOpenDialog& operator=(const FileOpenDialog&) = delete;
 
-  void Show();
+  void Show(const Rect& workArea);  // centred in it
   bool Shown() const;
   // The absolute path of the chosen name, or empty when cancelled.
   const std::string& Chosen() const { return chosen_; }

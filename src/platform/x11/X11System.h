@@ -114,7 +114,8 @@ class X11WindowSystem final : public WindowSystem {
   void ChooseLampVisual();
   void ShowPending();
   void EndSession();
-  void RunDialog(bool error, const std::string& text);
+  void RunDialog(BoxKind kind, const std::string& text);
+  void WaitForEvents();
   // The monitor under the pointer (the nearest when the pointer is on none): where the user is.
   Monitor PointerMonitor() const;
   void TellStandardError(const std::string& text) const;

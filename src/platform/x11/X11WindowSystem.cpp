@@ -369,7 +369,13 @@ void X11WindowSystem::TellStandardError(const std::string& text) const {
   std::fprintf(stderr, "%s: %s\n", programName_.c_str(), text.c_str());
 }
 
-void X11WindowSystem::RunDialog(bool error, const std::string& text) {
+void X11WindowSystem::WaitForEvents() {
+  // Never asleep past a clock set back while a timer is armed, in a dialog's loop as in the main one.
+  Fl::wait(timers_->AnyArmed() ? X11TimerQueue::LongestSleepSeconds : 1e20);
+  timers_->CheckClock();
+}
+
+void X11WindowSystem::RunDialog(BoxKind kind, const std::string& text) {
   // Once the loop is to end, the handler that was running goes on without boxes; after the loop
   // the shutdown's own boxes show, unless the session ended (a signal, a window lost), when no
   // one may be there to answer. What no box showed goes to standard error.
@@ -379,11 +385,11 @@ void X11WindowSystem::RunDialog(bool error, const std::string& text) {
   }
   BeginDialog();
   const Monitor where = PointerMonitor();
-  X11MessageBox box(error ? X11MessageBox::Kind::Error : X11MessageBox::Kind::Message, title_, text, where.Bounds,
+  X11MessageBox box(kind == BoxKind::Error ? X11MessageBox::Kind::Error : X11MessageBox::Kind::Message, title_, text, where.Bounds,
                     where.WorkArea, scale_);
   openBoxes_.push_back(&text);
   box.Show();
-  while (box.Shown()) Fl::wait();
+  while (box.Shown()) WaitForEvents();
   openBoxes_.pop_back();
   EndDialog();
   if (!box.Answered()) TellStandardError(text);
@@ -396,8 +402,8 @@ bool X11WindowSystem::ChooseColor(std::uint32_t& color) {
   OpenToolkit();
   ColorDialog chooser(rgb, scale_);
   BeginDialog();
-  chooser.Show();
-  while (chooser.Shown() && !quit_) Fl::wait();
+  chooser.Show(PointerMonitor().WorkArea);
+  while (chooser.Shown() && !quit_) WaitForEvents();
   EndDialog();
   if (quit_ || !chooser.Confirmed()) return false;
   const std::uint32_t chosen = chooser.Rgb();
@@ -410,8 +416,8 @@ std::string X11WindowSystem::ChooseFile(const FileDialogSpec& description) {
   OpenToolkit();
   FileOpenDialog chooser(description, "Open", scale_);
   BeginDialog();
-  chooser.Show();
-  while (chooser.Shown() && !quit_) Fl::wait();
+  chooser.Show(PointerMonitor().WorkArea);
+  while (chooser.Shown() && !quit_) WaitForEvents();
   EndDialog();
   if (quit_ || chooser.Chosen().empty()) return {};
   std::string path = chooser.Chosen();
@@ -421,7 +427,7 @@ std::string X11WindowSystem::ChooseFile(const FileDialogSpec& description) {
   return path;
 }
 
-void X11WindowSystem::ShowBox(BoxKind kind, const std::string& text) { RunDialog(kind == BoxKind::Error, text); }
+void X11WindowSystem::ShowBox(BoxKind kind, const std::string& text) { RunDialog(kind, text); }
 
 void X11WindowSystem::RunOffLoop(std::function<void()> work, std::function<void()> done) {
   if (!offLoop_) offLoop_ = std::make_unique<OffLoopWorker>(*this);
@@ -433,10 +439,7 @@ void X11WindowSystem::RunOffLoop(std::function<void()> work, std::function<void(
 
 void X11WindowSystem::Run() {
   ShowPending();
-  while (!quit_ && !dead_) {
-    Fl::wait(timers_->AnyArmed() ? X11TimerQueue::LongestSleepSeconds : 1e20);
-    timers_->CheckClock();
-  }
+  while (!quit_ && !dead_) WaitForEvents();
   loopEnded_ = true;
 }
 
