@@ -238,8 +238,12 @@ TEST_P(ClearSeeThrough, ACompositorShowsAChangeBehindTheFaceWithinASecondAndTheL
   ASSERT_TRUE(clock);
   ASSERT_TRUE(desktop.WaitManaged(*clock));
   EXPECT_EQ(DepthOf(desktop, *clock), 32);
-  Box box = desktop.Geometry(*clock);
-  auto onScreen = [&](Point at) { return desktop.ScreenPixel(box.Left + at.X, box.Top + at.Y); };
+  // Where the clock is at each look: a window manager may still place it after it has taken it,
+  // and a look at the old place of a strip 19 px wide sees the window behind.
+  auto onScreen = [&](Point at) {
+    Box box = desktop.Geometry(*clock);
+    return desktop.ScreenPixel(box.Left + at.X, box.Top + at.Y);
+  };
   std::uint32_t lamp = 0;
   EXPECT_TRUE(Desktop::WaitUntil([&] {
     lamp = onScreen(c.Lamp);

@@ -11,7 +11,6 @@
 namespace e2e {
 namespace {
 
-constexpr int LedOnInX = 72 + 12, LedOnInY = 24 + 7;  // "on" of "LED Inner", in every options window
 // The right ends of the green and blue fields of the colour dialog.
 constexpr int FieldRight = 180 + 44, GreenY = 38 + 12, BlueY = 68 + 12;
 
@@ -33,16 +32,9 @@ TEST(ColorDialog, ChannelsTypedOutOfRangeAreKeptWithin0To255) {
     ASSERT_TRUE(options);
     std::this_thread::sleep_for(500ms);
     const Box window = desktop.Geometry(*options);
-    desktop.Click(window.Left + LedOnInX, window.Top + LedOnInY);
-    std::optional<Window> dialog;
-    ASSERT_TRUE(Desktop::WaitUntil(
-        [&] {
-          for (Window w : desktop.ClientWindows(process->Pid()))
-            if (desktop.Viewable(w) && desktop.WindowName(w) == "Color") dialog = w;
-          return dialog.has_value();
-        },
-        3000ms))
-        << "no colour dialog";
+    desktop.Click(window.Left + LedInnerOnX, window.Top + LedInnerOnY);
+    std::optional<Window> dialog = desktop.WaitForWindowNamed(process->Pid(), "Color");
+    ASSERT_TRUE(dialog) << "no colour dialog";
     std::this_thread::sleep_for(300ms);
     const Box box = desktop.Geometry(*dialog);
     for (const auto& [y, typed] : {std::pair{GreenY, "99999"}, std::pair{BlueY, "-"}}) {

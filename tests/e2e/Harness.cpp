@@ -133,7 +133,8 @@ std::unique_ptr<Process> Process::Launch(const std::string& program, const Confi
   std::vector<std::string> environment;
   for (char** entry = environ; *entry; ++entry) {
     std::string text = *entry;
-    for (const char* drop : {"XDG_CONFIG_HOME=", "LD_PRELOAD=", "FAKETIME=", "FAKETIME_TIMESTAMP_FILE=", "FAKETIME_NO_CACHE="})
+    for (const char* drop :
+         {"XDG_CONFIG_HOME=", "LD_PRELOAD=", "FAKETIME=", "FAKETIME_TIMESTAMP_FILE=", "FAKETIME_NO_CACHE=", "NO_FAKE_STAT="})
       if (text.rfind(drop, 0) == 0) text.clear();
     // An entry of the options replaces the inherited one of the same name.
     for (const auto& extra : options.Environment)
@@ -144,6 +145,11 @@ std::unique_ptr<Process> Process::Launch(const std::string& program, const Confi
   bool ownConfigHome = false;
   for (const auto& extra : options.Environment) ownConfigHome |= extra.rfind("XDG_CONFIG_HOME=", 0) == 0;
   if (!ownConfigHome) environment.push_back("XDG_CONFIG_HOME=" + config.Path());
+  // The clock only; file times stay real. libfaketime's wrappers of stat() take a semaphore
+  // that its own destructor closes, and a sanitized program's leak check, which runs after that
+  // destructor, stats the loaded libraries to read their symbols: the freed semaphore then ends
+  // the program at exit with glibc's "futex facility returned an unexpected error code".
+  if (options.FakeTime || options.FakeTimeFile) environment.push_back("NO_FAKE_STAT=1");
   if (options.FakeTime) {
     environment.push_back(std::string("LD_PRELOAD=") + FakeTimeLibrary);
     environment.push_back("FAKETIME=@" + *options.FakeTime);  // '@': start there, then run on
@@ -279,6 +285,21 @@ std::optional<Window> Desktop::WaitForWindow(pid_t pid, const std::string& insta
       [&] {
         for (Window window : ClientWindows(pid))
           if ((instance.empty() || WmInstance(window) == instance) && Viewable(window)) {
+            found = window;
+            return true;
+          }
+        return false;
+      },
+      timeout);
+  return found;
+}
+
+std::optional<Window> Desktop::WaitForWindowNamed(pid_t pid, const std::string& name, Millis timeout) const {
+  std::optional<Window> found;
+  WaitUntil(
+      [&] {
+        for (Window window : ClientWindows(pid))
+          if (Viewable(window) && WindowName(window) == name) {
             found = window;
             return true;
           }

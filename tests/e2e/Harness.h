@@ -39,6 +39,9 @@ inline constexpr const char* MutterKeepsTheStripClocksTaskbarEntryOfAStoredHide 
     "(issue 20, seen when its test became a table over the three programs)";
 }  // namespace known
 
+// The colour button "on" of "LED Inner" in every program's options window, at 96 dpi.
+inline constexpr int LedInnerOnX = 72 + 12, LedInnerOnY = 24 + 7;
+
 // A settings file holding the program's key with these value lines.
 std::string StoreText(const std::string& program, const std::string& lines);
 
@@ -134,6 +137,8 @@ class Desktop {
   // Waits until pid has a viewable client window whose WM_CLASS instance is instance (e.g.
   // "form1"; empty: any), and returns it.
   std::optional<Window> WaitForWindow(pid_t pid, const std::string& instance = "", Millis timeout = 5000ms) const;
+  // Waits until pid has a viewable client window titled name (e.g. "Color"), and returns it.
+  std::optional<Window> WaitForWindowNamed(pid_t pid, const std::string& name, Millis timeout = 3000ms) const;
   // Waits until pid has at least count viewable client windows.
   std::vector<Window> WaitForWindows(pid_t pid, std::size_t count, Millis timeout = 5000ms) const;
 

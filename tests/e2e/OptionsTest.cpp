@@ -56,15 +56,7 @@ class OptionsWindowTest : public ::testing::Test {
   }
   // The program's window with this title, once it is viewable.
   std::optional<Window> WaitForTitled(const std::string& title) const {
-    std::optional<Window> found;
-    Desktop::WaitUntil(
-        [&] {
-          for (Window w : desktop.ClientWindows(process->Pid()))
-            if (desktop.Viewable(w) && desktop.WindowName(w) == title) found = w;
-          return found.has_value();
-        },
-        3000ms);
-    return found;
+    return desktop.WaitForWindowNamed(process->Pid(), title);
   }
   std::optional<XSizeHints> SizeHints() const {
     XSizeHints hints{};

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/ColorChannel.h"
+#include "platform/x11/X11DialogScale.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -21,7 +22,7 @@ constexpr const char* Names[] = {"Red:", "Green:", "Blue:"};
 
 }  // namespace
 
-ColorDialog::ColorDialog(std::uint32_t rgb) {
+ColorDialog::ColorDialog(std::uint32_t rgb, int scale) {
   Fl_Group* open = Fl_Group::current();
   Fl_Group::current(nullptr);
   window_ = std::make_unique<Fl_Double_Window>(Width, Height, "Color");
@@ -62,6 +63,7 @@ ColorDialog::ColorDialog(std::uint32_t rgb) {
   auto* cancel = new Fl_Button(Width - Margin - 84, buttons, 84, Row, "Cancel");
   cancel->callback([](Fl_Widget*, void* data) { static_cast<ColorDialog*>(data)->Close(false); }, this);
   window_->end();
+  ScaleDialog(*window_, scale);
   Fl_Group::current(open);
   ShowSample();
 }
@@ -69,7 +71,7 @@ ColorDialog::ColorDialog(std::uint32_t rgb) {
 ColorDialog::~ColorDialog() = default;
 
 void ColorDialog::Show() {
-  window_->position((Fl::w() - Width) / 2, (Fl::h() - Height) / 2);
+  window_->position((Fl::w() - window_->w()) / 2, (Fl::h() - window_->h()) / 2);
   window_->show();
 }
 

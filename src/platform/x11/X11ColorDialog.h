@@ -15,8 +15,8 @@ namespace platform::x11 {
 
 class ColorDialog {
  public:
-  // Preset to rgb ($RRGGBB).
-  explicit ColorDialog(std::uint32_t rgb);
+  // Preset to rgb ($RRGGBB), drawn at the screen's whole factor scale.
+  ColorDialog(std::uint32_t rgb, int scale);
   ~ColorDialog();
   ColorDialog(const ColorDialog&) = delete;
   ColorDialog& operator=(const ColorDialog&) = delete;

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/x11/X11DialogScale.h"
 #include "platform/x11/X11WidgetLook.h"
 
 #include <FL/Fl.H>
@@ -46,20 +47,6 @@ std::vector<std::string> Listing(const std::string& directory, const std::string
   if (directory != "/") folders.insert(folders.begin(), Parent);
   folders.insert(folders.end(), files.begin(), files.end());
   return folders;
-}
-
-// The window laid out at 96 dpi becomes n times its size, its texts rendered n times larger.
-void ScaleContents(Fl_Group& group, int n) {
-  for (int i = 0; i < group.children(); ++i) {
-    Fl_Widget& child = *group.child(i);
-    child.resize(child.x() * n, child.y() * n, child.w() * n, child.h() * n);
-    child.labelsize(child.labelsize() * n);
-    if (auto* input = dynamic_cast<Fl_Input*>(&child)) input->textsize(input->textsize() * n);
-    if (auto* browser = dynamic_cast<Fl_Browser*>(&child)) {
-      browser->textsize(browser->textsize() * n);
-      browser->scrollbar_size(Fl::scrollbar_size() * n);
-    }
-  }
 }
 
 std::string CurrentDirectory() {
@@ -115,14 +102,7 @@ FileOpenDialog::FileOpenDialog(const FileDialogSpec& description, const std::str
   auto* cancelButton = new Fl_Button(Width - Margin - 84, y, 84, Row, "Cancel");
   cancelButton->callback([](Fl_Widget*, void* data) { static_cast<FileOpenDialog*>(data)->Cancel(); }, this);
   window_->end();
-  if (scale_ > 1) {
-    // Sized before it is first shown: the frame is made for the final size.
-    window_->resizable(nullptr);  // the children are scaled below, not stretched with it
-    window_->size(Width * scale_, Height * scale_);
-    ScaleContents(*window_, scale_);
-    window_->resizable(window_.get());
-    window_->init_sizes();
-  }
+  ScaleDialog(*window_, scale_);
   Fl_Group::current(open);
   Enter(CurrentDirectory());
 }

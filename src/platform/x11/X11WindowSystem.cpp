@@ -344,7 +344,7 @@ bool X11WindowSystem::ChooseColor(std::uint32_t& color) {
   // $00BBGGRR in, $00BBGGRR out.
   const std::uint32_t rgb = (color & 0xff) << 16 | (color & 0xff00) | ((color >> 16) & 0xff);
   OpenToolkit();
-  ColorDialog chooser(rgb);
+  ColorDialog chooser(rgb, scale_);
   BeginDialog();
   chooser.Show();
   while (chooser.Shown() && !quit_) Fl::wait();
