@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <regex>
 
 #include "core/FileStore.h"
 #include "core/RegText.h"
@@ -168,6 +168,19 @@ std::vector<std::string> KeptNames(const std::set<std::string>& names) {
   return kept;
 }
 
+// "Lumatick.reg.broken-" then the date and time as 8 and 6 digits (std::regex would cost this
+// file more than half of its compile time).
+bool IsKeptAsideName(const std::string& name) {
+  const std::string prefix = "Lumatick.reg.broken-";
+  const std::string digits = "dddddddd-dddddd";
+  if (name.size() != prefix.size() + digits.size() || !name.starts_with(prefix)) return false;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    const char c = name[prefix.size() + i];
+    if (digits[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(c)) : c != digits[i]) return false;
+  }
+  return true;
+}
+
 TEST_F(StoreFaults, FileThatDoesNotParseIsKeptAsideAndTheNewValuesAreWritten) {
   const std::string garbage = std::string("\0\x01 half a settings file\n[HKEY_CURRENT_USER\\Soft", 45);
   WriteBytes(home.File(), garbage);
@@ -180,7 +193,7 @@ TEST_F(StoreFaults, FileThatDoesNotParseIsKeptAsideAndTheNewValuesAreWritten) {
   }
   const std::vector<std::string> kept = KeptNames(Names());
   ASSERT_EQ(kept.size(), 1u);
-  EXPECT_TRUE(std::regex_match(kept[0], std::regex(R"(Lumatick\.reg\.broken-\d{8}-\d{6})"))) << kept[0];
+  EXPECT_TRUE(IsKeptAsideName(kept[0])) << kept[0];
   EXPECT_NE(message.find(home.Folder() + "/" + kept[0]), std::string::npos) << message;
   EXPECT_EQ(ReadBytes(home.Folder() + "/" + kept[0]), garbage);
   const RegDocument document = ParseRegText(ReadBytes(home.File()));
