@@ -43,7 +43,9 @@ TEST(ColorDialog, ChannelsTypedOutOfRangeAreKeptWithin0To255) {
         },
         3000ms))
         << "no colour dialog";
-    std::this_thread::sleep_for(300ms);
+    // Placed and given the keyboard: the keys below go into its fields.
+    desktop.WaitManaged(*dialog);
+    desktop.WaitFocused(*dialog);
     const Box box = desktop.Geometry(*dialog);
     for (const auto& [y, typed] : {std::pair{GreenY, "99999"}, std::pair{BlueY, "-"}}) {
       desktop.Click(box.Left + FieldRight, box.Top + y);
