@@ -43,8 +43,10 @@ TEST(ColorDialog, ChannelsTypedOutOfRangeAreKeptWithin0To255) {
         },
         3000ms))
         << "no colour dialog";
-    // Placed and given the keyboard: the keys below go into its fields.
+    // Placed (the window manager may still move it once it is mapped) and given the keyboard:
+    // the clicks and keys below go into its fields.
     desktop.WaitManaged(*dialog);
+    std::this_thread::sleep_for(300ms);
     desktop.WaitFocused(*dialog);
     const Box box = desktop.Geometry(*dialog);
     for (const auto& [y, typed] : {std::pair{GreenY, "99999"}, std::pair{BlueY, "-"}}) {

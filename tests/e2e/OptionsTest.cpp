@@ -218,6 +218,7 @@ TEST_F(OptionsWindowTest, TheOpenDialogTakesTypedNamesAndCancelKeepsThePath) {
     auto dialog = WaitForTitled("Open");
     ASSERT_TRUE(dialog) << "no open dialog";
     desktop.WaitManaged(*dialog);
+    std::this_thread::sleep_for(300ms);
     desktop.WaitFocused(*dialog);  // the typed name goes into it
     desktop.Type(c.typed);
     desktop.Key(c.key);
