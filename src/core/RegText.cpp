@@ -106,11 +106,13 @@ class Parser {
                               ": not a settings file: it does not begin with REGEDIT4");
         }
       } else {
+        cutShort_ = false;
         try {
           parsed = ParseLine(line, keySeen);
         } catch (const Skip& skip) {
           parsed = RegLine{};
           parsed.What = line.front() == '[' ? RegLine::Kind::BadKey : RegLine::Kind::Skipped;
+          parsed.EndsInContinuation = cutShort_;
           if (document_.Skipped.size() < RegDocument::MaxListedSkips) {
             document_.Skipped.push_back({first + 1, skip.Reason});
           }
@@ -135,6 +137,7 @@ class Parser {
           RegLine& previous = document_.Lines.back();
           if (previous.What == kind && previous.HasRaw) {
             previous.RawEnd = parsed.RawEnd;
+            previous.EndsInContinuation = parsed.EndsInContinuation;
             continue;
           }
         }
@@ -280,6 +283,7 @@ class Parser {
         const std::string_view following = Trim(taken);
         if (!following.empty() && following.front() == '#') {
           lines_ = beforeLine;
+          cutShort_ = true;
           throw Skip{"a '#' comment inside the hexadecimal data ends it"};
         }
         last_ = taken;
@@ -374,6 +378,7 @@ class Parser {
   // or a continuation that the end of the file cut off.
   bool rewrite_ = false;
   bool open_ = false;  // the end of the file came inside a continuation
+  bool cutShort_ = false;  // the line being read was skipped where a '#' line cut its continuation
 };
 
 }  // namespace

@@ -64,6 +64,9 @@ struct RegLine {
   bool HasRaw = false;
   std::size_t RawBegin = 0;
   std::size_t RawEnd = 0;
+  // Skipped: its last line ends in a '\' continuation that a '#' line cut short, so a line
+  // written right after it would be read as more of its data.
+  bool EndsInContinuation = false;
 
   bool operator==(const RegLine&) const = default;
 };

@@ -99,10 +99,14 @@ void SetRegTexts(RegDocument& document, std::string_view path,
         lastSection = insertAt = None;
       },
       [&](std::size_t i) { lastSection = i, insertAt = i + 1; });
-  // Skipped lines of that last section stay before the new values too, except one left open.
+  // Skipped lines of that last section stay before the new values too, except one left open:
+  // a new value after it would be read as part of it.
   const std::size_t limit = document.Lines.size() - (document.EndsOpen ? 1 : 0);
   if (insertAt != None) {
-    while (insertAt < limit && document.Lines[insertAt].What == RegLine::Kind::Skipped) ++insertAt;
+    while (insertAt < limit && document.Lines[insertAt].What == RegLine::Kind::Skipped &&
+           !document.Lines[insertAt].EndsInContinuation) {
+      ++insertAt;
+    }
     insertAt = std::min(insertAt, limit);
   }
 

@@ -136,6 +136,14 @@ std::vector<HandEdit> Cases() {
        {4},
        Lines({"REGEDIT4", "", K, R"("Picture"=hex(2):4c,69,6e,65,20,\)", "#comment", R"("Top"="7")",
               R"("LEDOnIn"="clRed")"})},
+      // The value the '#' line ends is the key's last: a new value written right after it would
+      // be read as more of its data, so new values go before it.
+      {"HashCommentEndingTheKeysLastValue",
+       Lines({"REGEDIT4", "", K, R"("Top"="3")", R"("Picture"=hex(2):4c,69,\)", "; inside", "# end"}),
+       {{"Picture", Absent}, {"Top", "3"}},
+       {5},
+       Lines({"REGEDIT4", "", K, R"("Top"="7")", R"("LEDOnIn"="clRed")", R"("Picture"=hex(2):4c,69,\)", "; inside",
+              "# end"})},
       {"ContinuationLineStartingWithAComma_19a",
        Lines({"REGEDIT4", "", K, R"("Picture"=hex(1):41,00\)", ",42,00", R"("Top"="3")"}),
        {{"Picture", Absent}, {"Top", "3"}},
