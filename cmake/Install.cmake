@@ -82,11 +82,13 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${CMAKE_BINARY_DIR}/change
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/lumatick)
 
 # Installs into a temporary prefix, checks the files and entries, starts an installed clock.
+# Both run beside the other tests: each works in a folder of its own and finds its clock's window
+# on the test run's display by the clock's process id.
 if(BUILD_TESTING)
   add_test(NAME install COMMAND ${CMAKE_SOURCE_DIR}/packaging/check-install ${CMAKE_BINARY_DIR})
-  set_tests_properties(install PROPERTIES SKIP_RETURN_CODE 77 RUN_SERIAL TRUE TIMEOUT 120)
+  set_tests_properties(install PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
   add_test(NAME package COMMAND ${CMAKE_SOURCE_DIR}/packaging/check-package ${CMAKE_BINARY_DIR})
-  set_tests_properties(package PROPERTIES SKIP_RETURN_CODE 77 RUN_SERIAL TRUE TIMEOUT 300)
+  set_tests_properties(package PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
 endif()
 
 # cpack -G DEB in the build folder: a package for Debian 12, dependencies from dpkg-shlibdeps.

@@ -35,7 +35,11 @@ TEST(ColorDialog, ChannelsTypedOutOfRangeAreKeptWithin0To255) {
     desktop.Click(window.Left + LedInnerOnX, window.Top + LedInnerOnY);
     std::optional<Window> dialog = desktop.WaitForWindowNamed(process->Pid(), "Color");
     ASSERT_TRUE(dialog) << "no colour dialog";
+    // Placed (the window manager may still move it once it is mapped) and given the keyboard:
+    // the clicks and keys below go into its fields.
+    desktop.WaitManaged(*dialog);
     std::this_thread::sleep_for(300ms);
+    desktop.WaitFocused(*dialog);
     const Box box = desktop.Geometry(*dialog);
     for (const auto& [y, typed] : {std::pair{GreenY, "99999"}, std::pair{BlueY, "-"}}) {
       desktop.Click(box.Left + FieldRight, box.Top + y);

@@ -67,8 +67,10 @@ std::optional<Pixels> ListShowing(const Case& c, const ConfigHome& config, const
       },
       3000ms);
   if (!chooser) return std::nullopt;
+  desktop.WaitManaged(*chooser);
   std::this_thread::sleep_for(300ms);
   if (c.Kind == Chooser::OpenDialog) {  // it opens in the current folder: the folder is typed
+    desktop.WaitFocused(*chooser);
     desktop.Type(folder);
     desktop.Key("Return");
   }

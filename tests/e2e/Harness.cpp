@@ -273,6 +273,25 @@ bool Desktop::WaitManaged(Window window, Millis timeout) const {
                    timeout);
 }
 
+bool Desktop::WaitFocused(Window window, Millis timeout) const {
+  return WaitUntil(
+      [&] {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display_, &focus, &revert);
+        while (focus != None && focus != PointerRoot && focus != Root()) {
+          if (focus == window) return true;
+          Window root = 0, parent = 0, *children = nullptr;
+          unsigned count = 0;
+          if (!XQueryTree(display_, focus, &root, &parent, &children, &count)) return false;
+          if (children) XFree(children);
+          focus = parent;
+        }
+        return false;
+      },
+      timeout);
+}
+
 std::optional<Window> Desktop::OpenOptions(pid_t pid, Window clock, const std::string& instance) const {
   Box face = Geometry(clock);
   Click(face.Left + 4, face.Top + 40, 3);

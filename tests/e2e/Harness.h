@@ -149,6 +149,9 @@ class Desktop {
   bool Viewable(Window window) const;
   // Waits until the window manager has taken the window (set WM_STATE on it) and it is mapped.
   bool WaitManaged(Window window, Millis timeout = 5000ms) const;
+  // Waits until the keyboard focus is in the window (it or one of its children): typed keys go
+  // there from then on.
+  bool WaitFocused(Window window, Millis timeout = 5000ms) const;
   // A right click on the clock window's face, as a user opens the options window; that
   // window of pid (its WM_CLASS instance) once it is viewable.
   std::optional<Window> OpenOptions(pid_t pid, Window clock, const std::string& instance) const;

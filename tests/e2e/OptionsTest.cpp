@@ -122,6 +122,7 @@ TEST_F(OptionsWindowTest, ATypedPicturePathShowsAfterBitmapAndRedrawAndExitSaves
   ASSERT_EQ(background(), 0x000000u);
 
   ClickOptions(PictureEdit);
+  desktop.WaitFocused(options);  // the path goes into the picture box
   desktop.Type(picture);
   ClickOptions(BitmapChoice);
   std::this_thread::sleep_for(1500ms);
@@ -147,6 +148,7 @@ TEST_F(OptionsWindowTest, ATypedSizeCountsUntilTheBoxLosesTheFocus) {
     Open("Lumatick", "form3", "\"Left\"=\"600\"\n\"Top\"=\"500\"\n");
     if (HasFatalFailure()) return;
     ClickOptions(SizeText);
+    desktop.WaitFocused(options);  // the keys go into the size box
     desktop.Key("End");
     desktop.Key("BackSpace");
     desktop.Key("BackSpace");
@@ -207,7 +209,9 @@ TEST_F(OptionsWindowTest, TheOpenDialogTakesTypedNamesAndCancelKeepsThePath) {
     ClickOptions(Browse3);
     auto dialog = WaitForTitled("Open");
     ASSERT_TRUE(dialog) << "no open dialog";
+    desktop.WaitManaged(*dialog);
     std::this_thread::sleep_for(300ms);
+    desktop.WaitFocused(*dialog);  // the typed name goes into it
     desktop.Type(c.typed);
     desktop.Key(c.key);
     EXPECT_TRUE(Desktop::WaitUntil([&] { return !desktop.Viewable(*dialog); }, 2000ms)) << "the dialog stayed open";
