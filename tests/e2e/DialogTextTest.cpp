@@ -36,6 +36,13 @@ struct Case {
   Chooser Kind;
 };
 
+// Each program's options window and the chooser its "Browse" opens.
+const Case Programs[] = {
+    {"Lumatick", "form3", Chooser::PictureBrowser},
+    {"Lumatick2", "form3", Chooser::PictureBrowser},
+    {"Lumatick3", "form4", Chooser::OpenDialog},
+};
+
 constexpr int BrowseX = 104 + 40, BrowseY = 200 + 8;  // "Browse" in every options window
 // The picture browser's file list; the open dialog's list of folders and files.
 constexpr Box BrowserFileList{8, 136, 145, 97};
@@ -86,12 +93,7 @@ bool Uniform(const Pixels& pixels) {
 
 TEST(DialogText, AJapaneseFileNameIsDrawnInAFaceThatHasItsCharacters) {
   if (!AFaceHasJapanese()) GTEST_SKIP() << "no face with Japanese characters is installed (fonts-noto-cjk)";
-  const Case cases[] = {
-      {"Lumatick", "form3", Chooser::PictureBrowser},
-      {"Lumatick2", "form3", Chooser::PictureBrowser},
-      {"Lumatick3", "form4", Chooser::OpenDialog},
-  };
-  for (const Case& c : cases) {
+  for (const Case& c : Programs) {
     SCOPED_TRACE(c.Program);
     ConfigHome config;
     std::optional<Pixels> shown[2];
@@ -121,12 +123,7 @@ std::size_t DifferingPixels(const Pixels& a, const Pixels& b) {
 // A caret or the focus frame may show elsewhere: a hundredth of the pixels may differ, where a
 // text drawn wrong or not at all changes far more.
 TEST(DialogText, AnOptionsWindowOpenedAgainAfterItClosedLooksTheSame) {
-  const Case cases[] = {
-      {"Lumatick", "form3", Chooser::PictureBrowser},
-      {"Lumatick2", "form3", Chooser::PictureBrowser},
-      {"Lumatick3", "form4", Chooser::OpenDialog},
-  };
-  for (const Case& c : cases) {
+  for (const Case& c : Programs) {
     SCOPED_TRACE(c.Program);
     ConfigHome config;
     Desktop desktop;
