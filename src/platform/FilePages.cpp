@@ -6,24 +6,17 @@
 
 #include <sys/mman.h>
 
+#include "core/Ascii.h"
+
 namespace platform {
-
-namespace {
-
-bool EndsWith(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
-}  // namespace
 
 bool IsFontFile(std::string_view path) {
   // fontconfig's caches are named <hash>-<arch>.cache-<version>.
   if (path.find("fontconfig/") != std::string_view::npos && path.find(".cache-") != std::string_view::npos)
     return true;
-  std::string lower(path.substr(path.find_last_of('/') + 1));
-  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  const std::string lower = core::LoweredAscii(path.substr(path.find_last_of('/') + 1));
   for (std::string_view end : {".ttf", ".otf", ".ttc", ".otc", ".pfb", ".pfa", ".pcf", ".pcf.gz", ".woff", ".woff2"})
-    if (EndsWith(lower, end)) return true;
+    if (lower.ends_with(end)) return true;
   return false;
 }
 
