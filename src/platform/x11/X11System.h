@@ -161,6 +161,7 @@ class X11WindowSystem final : public WindowSystem {
   bool dead_ = false;
   bool sessionEnded_ = false;
   bool toolkitOpen_ = false;
+  bool inputMethodClosed_ = false;  // by the last dialog's end, opened again for the next
   XVisualInfo* visual_ = nullptr;  // the default visual's record, until the toolkit has its own
   int dialogsOpen_ = 0;
   unsigned long readThrough_ = 0;  // the last request whose reply or event the loop took in
