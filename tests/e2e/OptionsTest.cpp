@@ -138,6 +138,37 @@ TEST_F(OptionsWindowTest, ATypedPicturePathShowsAfterBitmapAndRedrawAndExitSaves
   EXPECT_NE(text->find("\"Back\"=\"1\""), std::string::npos) << *text;
 }
 
+// The toolkit's fonts and input method are closed when the last dialog closes: an options
+// window opened after that takes typed text as the first one did, in each program.
+TEST_F(OptionsWindowTest, AnOptionsWindowOpenedAgainTakesATypedPicturePath) {
+  const struct {
+    const char* program;
+    const char* instance;
+  } cases[] = {{"Lumatick", "form3"}, {"Lumatick2", "form3"}, {"Lumatick3", "form4"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    Open(c.program, c.instance);
+    if (HasFatalFailure()) return;
+    desktop.Close(options);
+    ASSERT_TRUE(Desktop::WaitUntil([&] { return !desktop.Viewable(options); }, 3000ms)) << "it did not close";
+    std::this_thread::sleep_for(300ms);  // past the closing's clean-up
+    auto again = desktop.OpenOptions(process->Pid(), clock, c.instance);
+    ASSERT_TRUE(again) << "the options window did not show again";
+    options = *again;
+    std::this_thread::sleep_for(500ms);
+    const std::string picture = config.Path() + "/Typed-again_2.bmp";
+    ClickOptions(PictureEdit);
+    desktop.WaitFocused(options);
+    desktop.Type(picture);
+    ClickOptions(ExitPanel);
+    EXPECT_EQ(process->WaitExit(), 0);
+    auto text = config.ReadStore(c.program);
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("\"Picture\"=\"" + picture + "\""), std::string::npos) << *text;
+    process.reset();
+  }
+}
+
 TEST_F(OptionsWindowTest, ATypedSizeCountsUntilTheBoxLosesTheFocus) {
   struct Case {
     const char* typed;
