@@ -153,12 +153,14 @@ void X11WindowSystem::OnDialogsMayBeClosed(void* data) {
     XSelectInput(self->display_, root, attributes.your_event_mask & ~PropertyChangeMask);
   // The toolkit's fonts and input method (its Compose table among them) are opened again for
   // the next dialog. What the dialogs freed goes back to the system rather than waiting in the
-  // heap; the pages of the font files need not stay ours: they come back from the page cache.
+  // heap. The pages of files the dialogs read (font files, the code that ran for them) need not
+  // stay ours: they come back from the page cache when read again.
   if (ReleaseToolkitResources(self->display_)) self->inputMethodClosed_ = true;
 #ifdef __GLIBC__
   malloc_trim(0);
 #endif
   GiveBackFontPages();
+  if (self->beforeDialogs_) self->beforeDialogs_->GiveBackTheRest();
 }
 
 void X11WindowSystem::OpenToolkit() {
@@ -169,6 +171,7 @@ void X11WindowSystem::OpenToolkit() {
     return;
   }
   toolkitOpen_ = true;
+  beforeDialogs_ = ResidentFilePages::Now();
   FreeUnusedFontsAtOnce(display_);
   Fl::remove_check(BeforeWait, this);
   Fl::remove_fd(ConnectionNumber(display_));
