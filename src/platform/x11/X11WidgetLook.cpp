@@ -31,14 +31,14 @@ std::string StyledName(bool bold, const std::string& family) {
 // The fallback faces' slots, after the four dialog faces, registered on first use.
 std::deque<std::string> fallbackNames;  // the toolkit keeps the name pointers
 std::map<std::string, Fl_Font> fallbackSlots;
+bool dialogFontsRegistered = false;
 
 void RegisterDialogFonts() {
   // The toolkit keeps the name pointers: the names live as long as the program.
   static const std::string names[] = {StyledName(false, DialogSans), StyledName(true, DialogSans),
                                       StyledName(false, DialogSerif), StyledName(true, DialogSerif)};
-  static bool done = false;
-  if (done) return;
-  done = true;
+  if (dialogFontsRegistered) return;
+  dialogFontsRegistered = true;
   for (int i = 0; i < 4; ++i) Fl::set_font(static_cast<Fl_Font>(DialogFonts + i), names[i].c_str());
 }
 
@@ -70,6 +70,7 @@ Fl_Font FontForText(Fl_Font usual, const std::string& family, bool bold, const s
 }
 
 Fl_Font FontSlotsEnd() {
+  if (!dialogFontsRegistered) return FL_FREE_FONT;  // the toolkit's own slots only
   return static_cast<Fl_Font>(DialogFonts + 4 + static_cast<int>(fallbackSlots.size()));
 }
 
