@@ -111,6 +111,12 @@ void FreeUnusedFontsAtOnce(Display* display) {
 }
 
 bool ReleaseToolkitResources(Display* display) {
+#if FL_API_VERSION != 10308
+  // The font table's layout and the input method's handling above are this version's; another
+  // keeps its fonts and input method.
+  (void)display;
+  return false;
+#endif
   CloseToolkitFonts(display);
   if (!fl_xim_ic) return false;
   XIM method = XIMOfIC(fl_xim_ic);
@@ -120,6 +126,12 @@ bool ReleaseToolkitResources(Display* display) {
   return true;
 }
 
-void ReopenInputMethod(Display* display) { RestartToolkitInputMethod(display, 1); }
+void ReopenInputMethod(Display* display) {
+#if FL_API_VERSION == 10308
+  RestartToolkitInputMethod(display, 1);
+#else
+  (void)display;
+#endif
+}
 
 }  // namespace platform::x11
