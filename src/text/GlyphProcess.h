@@ -1,0 +1,39 @@
+#pragma once
+// Glyphs rendered away from the clock: a child process of this one loads fontconfig and
+// FreeType, renders the characters asked for, sends their coverage back over a pipe and ends,
+// so their configuration, caches and code pages never weigh on the clock's memory. A font fault
+// (a hanging configuration, a broken font file) ends the child, not the clock.
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "text/Font.h"
+#include "text/GlyphRaster.h"
+
+namespace platform {
+
+struct GlyphAnswer {
+  enum class Kind { Glyphs, NoFace, Failed };
+  Kind Outcome = Kind::Failed;
+  FaceGlyphs Face;      // Glyphs: one for each code asked, in the order asked
+  std::string Failure;  // Failed: what went wrong, in words ("did not answer within 5 s")
+};
+
+// The glyphs of codes in the face fontconfig matches for font. The child holds no file of this
+// process but the pipe it answers on (never its display connection), is killed if this process
+// ends, and is waited for at most the time limit, after which it is killed.
+GlyphAnswer RasterizeInChild(const Font& font, const std::u32string& codes);
+
+// The bytes a child sends for a face (or for no face), and their reading; for tests too.
+std::string EncodeGlyphAnswer(const std::optional<FaceGlyphs>& face);
+// Nothing when the bytes are not a whole answer with exactly the codes asked.
+std::optional<std::optional<FaceGlyphs>> DecodeGlyphAnswer(const std::string& bytes, const std::u32string& codes);
+
+// For tests: what the child does instead of rendering (it writes its answer to fd and returns
+// its exit status), and the time limit. An empty work restores the rendering, and limit 0 the
+// usual limit.
+using GlyphChildWork = std::function<int(int fd, const Font& font, const std::u32string& codes)>;
+void SetGlyphChildForTesting(GlyphChildWork work, std::chrono::milliseconds limit);
+
+}  // namespace platform
