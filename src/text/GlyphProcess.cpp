@@ -231,9 +231,10 @@ GlyphAnswer RasterizeInChild(const Font& font, const std::u32string& codes) {
   bool killed = false;
   const int status = Reap(pid, ended ? deadline : Clock::now(), killed);
 
-  const std::string seconds = std::to_string((limit.count() + 999) / 1000);
   if (!ended) {
-    answer.Failure = tooLong ? "sent more than any text needs" : "did not answer within " + seconds + " s";
+    const std::string within = limit.count() % 1000 == 0 ? std::to_string(limit.count() / 1000) + " s"
+                                                          : std::to_string(limit.count()) + " ms";
+    answer.Failure = tooLong ? "sent more than any text needs" : "did not answer within " + within;
     return answer;
   }
   std::optional<std::optional<FaceGlyphs>> decoded = DecodeGlyphAnswer(bytes, codes);
