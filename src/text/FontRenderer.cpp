@@ -103,9 +103,12 @@ class GlyphStore {
       case GlyphAnswer::Kind::NoFace:
         if (first) return;  // measured and drawn as nothing, as a font that no face has
         break;
+      case GlyphAnswer::Kind::Stopped:
+        break;  // told at the hang
       case GlyphAnswer::Kind::Failed:
-        std::fprintf(stderr, "%s: the text in the font \"%s\" at %d pixels is left out: its glyph process %s\n",
-                     program_invocation_short_name, face.Name.c_str(), face.Pixels, answer.Failure.c_str());
+        std::fprintf(stderr, "%s: the text in the font \"%s\" at %d pixels is left out: its glyph process %s%s\n",
+                     program_invocation_short_name, face.Name.c_str(), face.Pixels, answer.Failure.c_str(),
+                     answer.TimedOut ? "; no more text is drawn until the program starts again" : "");
         break;
     }
     // Not asked again: each of these characters draws and measures nothing from now on.

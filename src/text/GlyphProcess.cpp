@@ -30,9 +30,11 @@ constexpr int MaxGlyphSide = 4 * MaxFontPixels;
 constexpr std::uint32_t Magic = 0x4C474C59;  // the answer's first word, which a stray write lacks
 enum class Tag : std::uint8_t { Glyphs = 1, NoFace = 2 };
 
+// What a child does and how long it is waited for: set by tests only.
 struct Seam {
   GlyphChildWork Work;
   std::chrono::milliseconds Limit = UsualLimit;
+  bool Hung = false;  // a child did not answer in time: none is started again
 };
 Seam& TestSeam() {
   static Seam seam;
@@ -184,6 +186,10 @@ std::optional<std::optional<FaceGlyphs>> DecodeGlyphAnswer(const std::string& by
 
 GlyphAnswer RasterizeInChild(const Font& font, const std::u32string& codes) {
   GlyphAnswer answer;
+  if (TestSeam().Hung) {
+    answer.Outcome = GlyphAnswer::Kind::Stopped;
+    return answer;
+  }
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
     answer.Failure = std::string("could not be started: ") + std::strerror(errno);
@@ -235,6 +241,8 @@ GlyphAnswer RasterizeInChild(const Font& font, const std::u32string& codes) {
     const std::string within = limit.count() % 1000 == 0 ? std::to_string(limit.count() / 1000) + " s"
                                                           : std::to_string(limit.count()) + " ms";
     answer.Failure = tooLong ? "sent more than any text needs" : "did not answer within " + within;
+    answer.TimedOut = !tooLong;
+    TestSeam().Hung = answer.TimedOut;
     return answer;
   }
   std::optional<std::optional<FaceGlyphs>> decoded = DecodeGlyphAnswer(bytes, codes);
@@ -257,6 +265,7 @@ GlyphAnswer RasterizeInChild(const Font& font, const std::u32string& codes) {
 void SetGlyphChildForTesting(GlyphChildWork work, std::chrono::milliseconds limit) {
   TestSeam().Work = std::move(work);
   TestSeam().Limit = limit.count() > 0 ? limit : UsualLimit;
+  TestSeam().Hung = false;
 }
 
 }  // namespace platform

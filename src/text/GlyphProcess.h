@@ -14,10 +14,13 @@
 namespace platform {
 
 struct GlyphAnswer {
-  enum class Kind { Glyphs, NoFace, Failed };
+  // Stopped: no child was started, as an earlier one hung (a font configuration that blocks, a
+  // cache rebuilt for longer than the limit), which every later one would too.
+  enum class Kind { Glyphs, NoFace, Failed, Stopped };
   Kind Outcome = Kind::Failed;
   FaceGlyphs Face;      // Glyphs: one for each code asked, in the order asked
   std::string Failure;  // Failed: what went wrong, in words ("did not answer within 5 s")
+  bool TimedOut = false;  // Failed by saying nothing in time: no child is started after it
 };
 
 // The glyphs of codes in the face fontconfig matches for font. The child holds no file of this
@@ -31,8 +34,8 @@ std::string EncodeGlyphAnswer(const std::optional<FaceGlyphs>& face);
 std::optional<std::optional<FaceGlyphs>> DecodeGlyphAnswer(const std::string& bytes, const std::u32string& codes);
 
 // For tests: what the child does instead of rendering (it writes its answer to fd and returns
-// its exit status), and the time limit. An empty work restores the rendering, and limit 0 the
-// usual limit.
+// its exit status), and the time limit; children are started again after a hang. An empty work
+// restores the rendering, and limit 0 the usual limit.
 using GlyphChildWork = std::function<int(int fd, const Font& font, const std::u32string& codes)>;
 void SetGlyphChildForTesting(GlyphChildWork work, std::chrono::milliseconds limit);
 

@@ -173,7 +173,7 @@ TEST_F(GlyphChildSeam, TheChildHoldsNoFileOfItsParentButThePipe) {
   close(parentFiles[1]);
 }
 
-TEST_F(GlyphChildSeam, AFailedFontIsMeasuredAsNothingWithOneMessageAndNotAskedAgain) {
+TEST_F(GlyphChildSeam, AfterAHangTheTextIsMeasuredAsNothingWithOneMessageAndNoChildIsAskedAgain) {
   SetGlyphChildForTesting(
       [](int, const Font&, const std::u32string&) {
         std::this_thread::sleep_for(30s);
@@ -181,20 +181,41 @@ TEST_F(GlyphChildSeam, AFailedFontIsMeasuredAsNothingWithOneMessageAndNotAskedAg
       },
       Limit);
   const Font hanging{"a font whose glyph process hangs", 11, 0, core::clBlack, false};
+  const Font another{SerifFont, 20, 0, core::clBlack, true};
   testing::internal::CaptureStderr();
   const auto start = Clock::now();
   const TextExtent first = MeasureText(hanging, "10:59");
   const auto waited = Clock::now() - start;
   const TextExtent again = MeasureText(hanging, "11:00 PM");
-  const auto again_waited = Clock::now() - start - waited;
+  const TextExtent other = MeasureText(another, "PM");
+  const auto afterwards = Clock::now() - start - waited;
   const std::string told = testing::internal::GetCapturedStderr();
   EXPECT_EQ(first.Width, 0);
   EXPECT_EQ(first.Height, 0);
   EXPECT_EQ(again.Width, 0);
+  EXPECT_EQ(other.Height, 0);
   EXPECT_GE(waited, Limit);
-  EXPECT_LT(again_waited, 100ms) << "the failed font was asked for again";
+  EXPECT_LT(afterwards, 100ms) << "a glyph process was started again";
   EXPECT_NE(told.find("the text in the font \"a font whose glyph process hangs\" at 15 pixels is left out: its glyph "
-                      "process did not answer within 400 ms\n"),
+                      "process did not answer within 400 ms; no more text is drawn until the program starts again\n"),
+            std::string::npos)
+      << told;
+  EXPECT_EQ(told.find("left out", told.find("left out") + 1), std::string::npos) << "told twice: " << told;
+}
+
+TEST_F(GlyphChildSeam, AFontWhoseChildFailedIsMeasuredAsNothingAndOtherFontsStillCome) {
+  SetGlyphChildForTesting([](int, const Font& font, const std::u32string&) { return font.Name == "broken" ? 4 : 0; },
+                          2000ms);
+  testing::internal::CaptureStderr();
+  const TextExtent broken = MeasureText(Font{"broken", 12, 0, core::clBlack, false}, "12");
+  const TextExtent brokenAgain = MeasureText(Font{"broken", 12, 0, core::clBlack, false}, "12 PM");
+  SetGlyphChildForTesting({}, 0ms);
+  const TextExtent other = MeasureText(Font{SansFont, 12, 0, core::clBlack, false}, "12");
+  const std::string told = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(broken.Width, 0);
+  EXPECT_EQ(brokenAgain.Width, 0);
+  EXPECT_GT(other.Width, 0);
+  EXPECT_NE(told.find("\"broken\" at 16 pixels is left out: its glyph process ended with status 4 without an answer\n"),
             std::string::npos)
       << told;
   EXPECT_EQ(told.find("left out", told.find("left out") + 1), std::string::npos) << "told twice: " << told;
