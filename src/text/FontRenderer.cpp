@@ -1,6 +1,7 @@
 #include "text/FontRenderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <limits>
@@ -23,7 +24,19 @@ struct HeldFace {
   int Ascent = 0;
   int Descent = 0;
   std::vector<Glyph> Glyphs;
+  std::array<int, 128> AsciiAt = MakeAsciiAt();  // where an ASCII character's glyph is, or -1
   std::size_t Bytes = 0;
+
+  static std::array<int, 128> MakeAsciiAt() {
+    std::array<int, 128> none;
+    none.fill(-1);
+    return none;
+  }
+  void Add(Glyph glyph) {
+    if (glyph.Code < AsciiAt.size()) AsciiAt[glyph.Code] = static_cast<int>(Glyphs.size());
+    Bytes += sizeof glyph + glyph.Coverage.size();
+    Glyphs.push_back(std::move(glyph));
+  }
 };
 
 // Printable ASCII comes with a font's first request at the sizes of strips, labels and dialogs:
@@ -80,6 +93,10 @@ class GlyphStore {
   GlyphStore() = default;
 
   static const Glyph* Find(const HeldFace& face, char32_t code) {
+    if (code < face.AsciiAt.size()) {
+      const int at = face.AsciiAt[code];
+      return at < 0 ? nullptr : &face.Glyphs[static_cast<std::size_t>(at)];
+    }
     for (const Glyph& glyph : face.Glyphs)
       if (glyph.Code == code) return &glyph;
     return nullptr;
@@ -95,10 +112,7 @@ class GlyphStore {
           face.Descent = answer.Face.Descent;
           face.Usable = true;
         }
-        for (Glyph& glyph : answer.Face.Glyphs) {
-          face.Bytes += sizeof glyph + glyph.Coverage.size();
-          face.Glyphs.push_back(std::move(glyph));
-        }
+        for (Glyph& glyph : answer.Face.Glyphs) face.Add(std::move(glyph));
         return;
       case GlyphAnswer::Kind::NoFace:
         if (first) return;  // measured and drawn as nothing, as a font that no face has
@@ -115,7 +129,7 @@ class GlyphStore {
     for (char32_t code : codes) {
       Glyph none;
       none.Code = code;
-      face.Glyphs.push_back(std::move(none));
+      face.Add(std::move(none));
     }
   }
 
