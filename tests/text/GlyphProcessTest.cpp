@@ -1,6 +1,6 @@
 // The glyph process: the glyphs it sends are the ones this process would render itself, and a
 // child that fails, hangs or answers nonsense costs the caller a message and at most the time
-// limit, never its own text calls a second time.
+// limit, and is not asked again.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -149,10 +149,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "sent an answer that could not be read"}),
     [](const testing::TestParamInfo<FailureCase>& param) { return std::string(param.param.Name); });
 
-TEST_F(GlyphChildSeam, TheChildHoldsNoFileOfItsParentButThePipe) {
+TEST_F(GlyphChildSeam, TheChildHoldsNoFileOfItsParentButItsSocket) {
   int parentFiles[2];
   ASSERT_EQ(pipe(parentFiles), 0);
-  // Exits 0 when it has only the standard three and the answer pipe.
+  // Exits 0 when it has only the standard three and the answer socket.
   SetGlyphChildForTesting(
       [](int fd, const Font&, const std::u32string&) {
         DIR* folder = opendir("/proc/self/fd");
@@ -219,6 +219,17 @@ TEST_F(GlyphChildSeam, AFontWhoseChildFailedIsMeasuredAsNothingAndOtherFontsStil
             std::string::npos)
       << told;
   EXPECT_EQ(told.find("left out", told.find("left out") + 1), std::string::npos) << "told twice: " << told;
+}
+
+TEST(GlyphProcessBurst, FontsAskedInABurstAndAfterTheChildsWaitAllCome) {
+  const std::u32string codes = U"PM";
+  for (const auto pause : {0ms, 0ms, 600ms, 900ms, 1300ms, 0ms}) {
+    std::this_thread::sleep_for(pause);
+    const Font font{SansFont, 8, 0, core::clBlack, pause > 600ms};
+    const GlyphAnswer answer = RasterizeInChild(font, codes);
+    EXPECT_EQ(answer.Outcome, GlyphAnswer::Kind::Glyphs) << "after " << pause.count() << " ms: " << answer.Failure;
+    EXPECT_EQ(answer.Face, RasterizeHere(font, codes)) << "after " << pause.count() << " ms";
+  }
 }
 
 TEST(GlyphAnswerEncoding, AnAnswerReadsBackAsItWasWrittenAndNoShorterPartReads) {
