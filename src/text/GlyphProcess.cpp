@@ -395,6 +395,10 @@ GlyphAnswer RasterizeInChild(const Font& font, const std::u32string& codes) {
   return answer;
 }
 
+void EndIdleGlyphProcess() {
+  if (Shared().Pid >= 0 && Clock::now() >= Shared().TrustedUntil) DropChild();
+}
+
 void SetGlyphChildForTesting(GlyphChildWork work, std::chrono::milliseconds limit) {
   DropChild();
   Shared().Work = std::move(work);

@@ -30,6 +30,10 @@ struct GlyphAnswer {
 // started again. A child that ended its wait is reaped at the next request.
 GlyphAnswer RasterizeInChild(const Font& font, const std::u32string& codes);
 
+// Lets the kept child go once the time it waits for another request is over, so that no ended
+// child is left unreaped; the event loop calls it before it sleeps.
+void EndIdleGlyphProcess();
+
 // The bytes a child sends for a face (or for no face), and their reading; for tests too.
 std::string EncodeGlyphAnswer(const std::optional<FaceGlyphs>& face);
 // Nothing when the bytes are not a whole answer with exactly the codes asked.
