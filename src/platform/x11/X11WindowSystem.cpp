@@ -25,6 +25,7 @@
 #include "platform/x11/ToolkitPreferences.h"
 #include "platform/x11/ToolkitResources.h"
 #include "platform/x11/XRequests.h"
+#include "text/GlyphProcess.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
@@ -381,6 +382,7 @@ void X11WindowSystem::TellStandardError(const std::string& text) const {
 }
 
 void X11WindowSystem::WaitForEvents() {
+  EndIdleGlyphProcess();
   // Never asleep past a clock set back while a timer is armed, in a dialog's loop as in the main one.
   Fl::wait(timers_->AnyArmed() ? X11TimerQueue::LongestSleepSeconds : 1e20);
   timers_->CheckClock();
