@@ -42,11 +42,41 @@ void Image::PutStamp(Point corner, const Stamp& stamp) {
     Repaint();
     return;
   }
+  KeepStamp(corner, stamp);
+  if (Visible()) owner_.PaintStamp(*this, inForm, stamp);
+}
+
+void Image::PutStamps(Point corner, std::span<const PlacedStamp> stamps) {
+  Rect onPicture{corner.X, corner.Y, corner.X, corner.Y};
+  for (const PlacedStamp& put : stamps) {
+    if (put.Drawing.Empty()) continue;
+    const Rect box{corner.X + put.Corner.X, corner.Y + put.Corner.Y, corner.X + put.Corner.X + put.Drawing.Width(),
+                   corner.Y + put.Corner.Y + put.Drawing.Height()};
+    onPicture = Union(onPicture, box);
+  }
+  if (onPicture.Empty()) return;
+  const Rect inForm{onPicture.Left + Left(), onPicture.Top + Top(), onPicture.Right + Left(), onPicture.Bottom + Top()};
+  if (Intersect(onPicture, picture_.Bounds()) != onPicture || Intersect(inForm, Bounds()) != inForm) {
+    for (const PlacedStamp& put : stamps) PutStamp(Point{corner.X + put.Corner.X, corner.Y + put.Corner.Y}, put.Drawing);
+    return;
+  }
+  for (const PlacedStamp& put : stamps)
+    if (!put.Drawing.Empty()) KeepStamp(Point{corner.X + put.Corner.X, corner.Y + put.Corner.Y}, put.Drawing);
+  // The stamps' corners from the area's, which may lie right of or below corner.
+  std::vector<PlacedStamp> inArea;
+  inArea.reserve(stamps.size());
+  for (const PlacedStamp& put : stamps)
+    if (!put.Drawing.Empty())
+      inArea.push_back(PlacedStamp{Point{corner.X + put.Corner.X - onPicture.Left, corner.Y + put.Corner.Y - onPicture.Top},
+                                   put.Drawing});
+  if (Visible()) owner_.PaintStamps(*this, inForm, inArea);
+}
+
+void Image::KeepStamp(Point corner, const Stamp& stamp) {
   // A stamp of the same shape at the same place draws over every pixel of the one before, so
   // that one is dropped: what waits to be drawn stays bounded by the face.
   std::erase_if(stamps_, [&](const PutStampAt& put) { return put.Corner == corner && put.Stamp.SameShape(stamp); });
   stamps_.push_back(PutStampAt{corner, stamp});
-  if (Visible()) owner_.PaintStamp(*this, inForm, stamp);
 }
 
 void Image::DrawStamps() const {
