@@ -62,6 +62,13 @@ void Image::PutStamps(Point corner, std::span<const PlacedStamp> stamps) {
   }
   for (const PlacedStamp& put : stamps)
     if (!put.Drawing.Empty()) KeepStamp(Point{corner.X + put.Corner.X, corner.Y + put.Corner.Y}, put.Drawing);
+  if (!Visible()) return;
+  const bool fromCorner = onPicture.Left == corner.X && onPicture.Top == corner.Y &&
+                          std::none_of(stamps.begin(), stamps.end(), [](const PlacedStamp& put) { return put.Drawing.Empty(); });
+  if (fromCorner) {
+    owner_.PaintStamps(*this, inForm, stamps);
+    return;
+  }
   // The stamps' corners from the area's, which may lie right of or below corner.
   std::vector<PlacedStamp> inArea;
   inArea.reserve(stamps.size());
@@ -69,7 +76,7 @@ void Image::PutStamps(Point corner, std::span<const PlacedStamp> stamps) {
     if (!put.Drawing.Empty())
       inArea.push_back(PlacedStamp{Point{corner.X + put.Corner.X - onPicture.Left, corner.Y + put.Corner.Y - onPicture.Top},
                                    put.Drawing});
-  if (Visible()) owner_.PaintStamps(*this, inForm, inArea);
+  owner_.PaintStamps(*this, inForm, inArea);
 }
 
 void Image::KeepStamp(Point corner, const Stamp& stamp) {

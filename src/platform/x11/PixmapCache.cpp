@@ -277,17 +277,18 @@ PixmapCache::GroupEntry* PixmapCache::AddGroup(std::span<const PlacedStamp> part
     XFillRectangle(display_, newShape, shapeGc_, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
     XSetFunction(display_, shapeGc_, GXor);
   }
+  bool complete = true;
   for (const PlacedStamp& part : parts) {
     const StampEntry* stamp = FindStamp(part.Drawing, part.Drawing.Hash());
-    if (stamp == nullptr) continue;  // pushed out by a later one of the group: the group refuses below
+    if (stamp == nullptr) {  // pushed out by a later one of the group
+      complete = false;
+      continue;
+    }
     const unsigned w = static_cast<unsigned>(part.Drawing.Width()), h = static_cast<unsigned>(part.Drawing.Height());
     XCopyArea(display_, stamp->Pixels, group.Pixels, PlacedGc(stamp->Shape, part.Corner.X, part.Corner.Y), 0, 0, w, h,
               part.Corner.X, part.Corner.Y);
     if (newShape) XCopyArea(display_, stamp->Shape, newShape, shapeGc_, 0, 0, w, h, part.Corner.X, part.Corner.Y);
   }
-  const bool complete = std::all_of(parts.begin(), parts.end(), [&](const PlacedStamp& part) {
-    return std::any_of(stamps_.begin(), stamps_.end(), [&](const StampEntry& e) { return e.Drawing == part.Drawing; });
-  });
   if (!Accepted(trap, bytes, {group.Pixels, newShape})) return nullptr;
   if (!complete) {
     XFreePixmap(display_, group.Pixels);
