@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -99,13 +100,13 @@ TEST_P(StampColumnTest, AColumnPutAtOnceShowsWhatItsLampsPutOneByOneShow) {
   Bitmap expected = Patterned(width, height);
   platform::Canvas oracle(expected);
 
-  // Every lamp dark one by one, then columns of several states at once, the first again at the
-  // end (a group the server holds by then).
+  // Every lamp dark one by one, then columns of several states at once, each state again later:
+  // put stamp by stamp the first time, composed on the server the second, held the third.
   for (int row = 0; row < Rows; ++row) {
     ASSERT_TRUE(server.Cache().PutStamp(target.Id(), face::LampStamp(s, Dark), corner.X, corner.Y + row * s));
     face::DrawLamp(oracle, Point{corner.X, corner.Y + row * s}, s, Dark);
   }
-  for (int state : {0b10110, 0b01001, 0b11111, 0b10110}) {
+  for (int state : {0b10110, 0b01001, 0b11111, 0b10110, 0b01001, 0b10110, 0b01001}) {
     std::vector<PlacedStamp> column;
     for (int row = 0; row < Rows; ++row) {
       const bool lit = ((state >> row) & 1) != 0;
@@ -163,8 +164,8 @@ namespace e2e {
 namespace {
 
 // Each program on the display: the lamps it put as copies of what the server holds (columns of
-// several changed lamps among them, from the first face on) show what its own drawing of the
-// same face shows, which an expose makes it send.
+// several changed lamps among them, composed the second time a column's state shows and held
+// the third) show what its own drawing of the same face shows, which an expose makes it send.
 class StampedFaceTest : public ::testing::TestWithParam<std::string> {};
 
 constexpr std::uint32_t Scribble = 0xFF00FF;
@@ -177,8 +178,15 @@ TEST_P(StampedFaceTest, ShowsWhatDrawingTheFaceShows) {
   const std::string program = GetParam();
   Desktop desktop;
   ConfigHome config;
+  const std::string timeFile = config.Path() + "/faketime";
+  auto setTime = [&](const std::string& time) {
+    std::ofstream(timeFile + ".new") << "@" << time << "\n";
+    std::filesystem::rename(timeFile + ".new", timeFile);
+  };
+  // :37 to :38 and back switch several lamps of a seconds column in each program.
+  setTime("2026-12-20 09:05:37");
   LaunchOptions options;
-  options.FakeTime = "2026-12-20 09:05:37";  // :37 to :40 switch several lamps of a column
+  options.FakeTimeFile = timeFile;
   auto process = Process::Launch(program, config, options);
   std::vector<Window> windows;
   for (const char* instance : program == "Lumatick3" ? std::vector<const char*>{"form1", "form2", "form3"}
@@ -200,36 +208,40 @@ TEST_P(StampedFaceTest, ShowsWhatDrawingTheFaceShows) {
       if (a[i].Data != b[i].Data) return false;
     return true;
   };
-  std::this_thread::sleep_for(1500ms);  // past the first face and its first seconds
-  // Read just after a second turned, and the drawing within the same second: what was copied
-  // then stays on the screen until the next second.
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    const std::vector<Pixels> before = shown();
-    ASSERT_TRUE(Desktop::WaitUntil([&] { return !same(shown(), before); }, 2000ms)) << "the face never changed";
-    const auto turned = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(50ms);
-    const std::vector<Pixels> copied = shown();
-    for (Window window : windows) {
-      GC gc = XCreateGC(desktop.X(), window, 0, nullptr);
-      XSetForeground(desktop.X(), gc, 0xFFFF00FFul);
-      XFillRectangle(desktop.X(), window, gc, 0, 0, 4096, 4096);
-      XFreeGC(desktop.X(), gc);
-      XClearArea(desktop.X(), window, 0, 0, 0, 0, True);
+  std::this_thread::sleep_for(1500ms);  // past the first face
+  int compared = 0;
+  for (int round = 0; round < 3; ++round) {
+    setTime("2026-12-20 09:05:37");
+    for (int turn = 0; turn < 2; ++turn) {
+      // Read just after a second turned, and the drawing within the same second: what was
+      // copied then stays on the screen until the next second.
+      const std::vector<Pixels> before = shown();
+      ASSERT_TRUE(Desktop::WaitUntil([&] { return !same(shown(), before); }, 2500ms)) << "the face never changed";
+      const auto turned = std::chrono::steady_clock::now();
+      std::this_thread::sleep_for(50ms);
+      const std::vector<Pixels> copied = shown();
+      for (Window window : windows) {
+        GC gc = XCreateGC(desktop.X(), window, 0, nullptr);
+        XSetForeground(desktop.X(), gc, 0xFFFF00FFul);
+        XFillRectangle(desktop.X(), window, gc, 0, 0, 4096, 4096);
+        XFreeGC(desktop.X(), gc);
+        XClearArea(desktop.X(), window, 0, 0, 0, 0, True);
+      }
+      XSync(desktop.X(), False);
+      std::vector<Pixels> drawn;
+      ASSERT_TRUE(Desktop::WaitUntil(
+          [&] {
+            drawn = shown();
+            return std::none_of(drawn.begin(), drawn.end(), Scribbled);
+          },
+          800ms))
+          << "the expose was not painted";
+      if (std::chrono::steady_clock::now() - turned > 850ms) continue;  // the next second may have come
+      EXPECT_TRUE(same(copied, drawn)) << "the copies differ from the drawing, round " << round << ", turn " << turn;
+      ++compared;
     }
-    XSync(desktop.X(), False);
-    std::vector<Pixels> drawn;
-    ASSERT_TRUE(Desktop::WaitUntil(
-        [&] {
-          drawn = shown();
-          return std::none_of(drawn.begin(), drawn.end(), Scribbled);
-        },
-        800ms))
-        << "the expose was not painted";
-    if (std::chrono::steady_clock::now() - turned > 850ms) continue;  // the next second may have come
-    EXPECT_TRUE(same(copied, drawn)) << "the copies differ from the drawing";
-    return;
   }
-  FAIL() << "no second read in time";
+  EXPECT_GE(compared, 3) << "too few seconds read in time";
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, StampedFaceTest, ::testing::Values("Lumatick", "Lumatick2", "Lumatick3"));

@@ -111,7 +111,14 @@ bool PixmapCache::PutStamps(Window window, std::span<const PlacedStamp> stamps, 
       composable = composable && !part.Drawing.Opaque() && !part.Drawing.Empty() && part.Corner.X >= 0 &&
                    part.Corner.Y >= 0;
     }
-    if (composable && HeldBytes(width, height) <= MaxGroupBytes) group = AddGroup(stamps, hash, width, height);
+    if (composable && HeldBytes(width, height) <= MaxGroupBytes) {
+      if (std::find(seenGroups_.begin(), seenGroups_.end(), hash) != seenGroups_.end()) {
+        group = AddGroup(stamps, hash, width, height);
+      } else {
+        seenGroups_[nextSeen_] = hash;
+        nextSeen_ = (nextSeen_ + 1) % SeenGroups;
+      }
+    }
   }
   if (group == nullptr) {
     // Stamp by stamp, as they would have been put one after another.

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -58,8 +59,8 @@ class PixmapCache {
   // server cannot hold it (the caller draws it).
   bool PutStamp(Window window, const Stamp& stamp, int x, int y);
   // Shows stamps that are not opaque, their corners from (x, y), as PutStamp shows each in
-  // order: one copy of the group when it is held or can be composed on the server from its
-  // stamps; false when the server cannot hold them (the caller draws them).
+  // order: one copy of the group when it is held, or from its second time, composed on the
+  // server from its stamps; false when the server cannot hold them (the caller draws them).
   bool PutStamps(Window window, std::span<const PlacedStamp> stamps, int x, int y);
   // The connection is gone: nothing is freed on the server any more.
   void Abandon();
@@ -134,6 +135,11 @@ class PixmapCache {
   std::size_t held_ = 0;
   std::size_t stampBytes_ = 0;  // what the stamps and groups hold on the server
   std::size_t refusedBytes_ = SIZE_MAX;  // the smallest pixmap the server refused
+  // Groups put once, stamp by stamp: composing one costs a copy of each of its stamps, which pays
+  // only for a group that comes again (a column's state of a later minute, not one of an hour).
+  static constexpr std::size_t SeenGroups = 256;
+  std::array<std::uint64_t, SeenGroups> seenGroups_{};
+  std::size_t nextSeen_ = 0;
   std::uint64_t uses_ = 0;
   bool abandoned_ = false;
 };
