@@ -39,8 +39,8 @@ void Face::PaintLamp(int column, int row, bool lit) {
                                        LampStamp(s, lit ? LitColors(settings_) : DarkColors(settings_)));
 }
 
-void Face::PaintColumn(int column, const std::vector<bool>& lit) {
-  if (!ColumnShown(column) || lit.empty()) return;
+void Face::PaintColumn(int column, const std::vector<bool>& lit, const std::vector<bool>& changed) {
+  if (!ColumnShown(column) || lit.empty() || changed.size() != lit.size()) return;
   const int s = LampSize();
   const platform::Stamp litLamp = LampStamp(s, LitColors(settings_));
   const platform::Stamp darkLamp = LampStamp(s, DarkColors(settings_));
@@ -49,7 +49,8 @@ void Face::PaintColumn(int column, const std::vector<bool>& lit) {
   lamps.reserve(lit.size());
   for (std::size_t row = 0; row < lit.size(); ++row) {
     const platform::Point cell = CellCorner(layout_, column, static_cast<int>(row), s, settings_.Vertical);
-    lamps.push_back(PlacedStamp{platform::Point{cell.X - corner.X, cell.Y - corner.Y}, lit[row] ? litLamp : darkLamp});
+    lamps.push_back(
+        PlacedStamp{platform::Point{cell.X - corner.X, cell.Y - corner.Y}, lit[row] ? litLamp : darkLamp, changed[row]});
   }
   ColumnWindow(column).Image->PutStamps(corner, lamps);
 }

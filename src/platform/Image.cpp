@@ -75,7 +75,7 @@ void Image::PutStamps(Point corner, std::span<const PlacedStamp> stamps) {
   for (const PlacedStamp& put : stamps)
     if (!put.Drawing.Empty())
       inArea.push_back(PlacedStamp{Point{corner.X + put.Corner.X - onPicture.Left, corner.Y + put.Corner.Y - onPicture.Top},
-                                   put.Drawing});
+                                   put.Drawing, put.Changed});
   owner_.PaintStamps(*this, inForm, inArea);
 }
 

@@ -77,7 +77,11 @@ class Stamp {
 struct PlacedStamp {
   Point Corner;
   Stamp Drawing;
-  friend bool operator==(const PlacedStamp&, const PlacedStamp&) = default;
+  // Its place may show this stamp already (a lamp of a column that kept its state): put one by
+  // one, only the changed ones need to go.
+  bool Changed = true;
+  // The same stamp at the same place, changed or not.
+  bool SameAs(const PlacedStamp& other) const { return Corner == other.Corner && Drawing == other.Drawing; }
 };
 
 }  // namespace platform

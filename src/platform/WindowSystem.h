@@ -55,7 +55,7 @@ class FormPeer {
     PaintNow(area);
   }
   // Paint area, where the form shows stamps (their corners from the area's) over what it showed,
-  // drawn in order. A backend may send them as one; by default each is a PaintStamp.
+  // drawn in order. A backend may send them as one; by default each changed one is a PaintStamp.
   virtual void PaintStamps(const Rect& area, std::span<const PlacedStamp> stamps);
   // A dialog widget was added to the form: make its toolkit widget and give it a peer.
   virtual void AddWidget(Widget& widget) { (void)widget; }

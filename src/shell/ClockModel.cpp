@@ -190,9 +190,12 @@ void ClockModel::SetColumnLamps(std::span<const core::Lamp> lamps) {
   const int column = lamps.front().Column;
   const int rows = std::min(HighestRow() + 1, table_.Face.MatrixRows);
   std::vector<bool> lit(static_cast<std::size_t>(std::max(rows, 0)));
+  std::vector<bool> changed(lit.size());
   for (int row = 0; row < rows; ++row)
     lit[static_cast<std::size_t>(row)] = lampStates_[static_cast<std::size_t>(column * table_.Face.MatrixRows + row)] != 0;
-  face_->PaintColumn(column, lit);
+  for (const core::Lamp& lamp : lamps)
+    if (lamp.Row < rows) changed[static_cast<std::size_t>(lamp.Row)] = true;
+  face_->PaintColumn(column, lit, changed);
   face_->KeepOnScreen();
 }
 

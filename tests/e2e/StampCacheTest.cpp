@@ -106,14 +106,17 @@ TEST_P(StampColumnTest, AColumnPutAtOnceShowsWhatItsLampsPutOneByOneShow) {
     ASSERT_TRUE(server.Cache().PutStamp(target.Id(), face::LampStamp(s, Dark), corner.X, corner.Y + row * s));
     face::DrawLamp(oracle, Point{corner.X, corner.Y + row * s}, s, Dark);
   }
+  int shown = 0;
   for (int state : {0b10110, 0b01001, 0b11111, 0b10110, 0b01001, 0b10110, 0b01001}) {
     std::vector<PlacedStamp> column;
     for (int row = 0; row < Rows; ++row) {
       const bool lit = ((state >> row) & 1) != 0;
-      column.push_back(PlacedStamp{Point{0, row * s}, face::LampStamp(s, lit ? Lit : Dark)});
+      const bool changed = lit != (((shown >> row) & 1) != 0);
+      column.push_back(PlacedStamp{Point{0, row * s}, face::LampStamp(s, lit ? Lit : Dark), changed});
       face::DrawLamp(oracle, Point{corner.X, corner.Y + row * s}, s, lit ? Lit : Dark);
     }
     ASSERT_TRUE(server.Cache().PutStamps(target.Id(), column, corner.X, corner.Y));
+    shown = state;
     EXPECT_EQ(target.Read(), expected) << "LEDSize " << s << ", column " << state;
   }
 }

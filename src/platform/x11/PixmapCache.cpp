@@ -96,7 +96,8 @@ bool PixmapCache::PutStamps(Window window, std::span<const PlacedStamp> stamps, 
   const std::uint64_t hash = HashOf(stamps);
   GroupEntry* group = nullptr;
   for (GroupEntry& kept : groups_) {
-    if (kept.Hash == hash && std::equal(kept.Parts.begin(), kept.Parts.end(), stamps.begin(), stamps.end())) {
+    if (kept.Hash == hash && std::equal(kept.Parts.begin(), kept.Parts.end(), stamps.begin(), stamps.end(),
+                                        [](const PlacedStamp& a, const PlacedStamp& b) { return a.SameAs(b); })) {
       kept.LastUse = ++uses_;
       group = &kept;
       break;
@@ -121,9 +122,9 @@ bool PixmapCache::PutStamps(Window window, std::span<const PlacedStamp> stamps, 
     }
   }
   if (group == nullptr) {
-    // Stamp by stamp, as they would have been put one after another.
+    // The changed stamps one by one, as they would have been put one after another.
     for (const PlacedStamp& part : stamps)
-      if (!PutStamp(window, part.Drawing, x + part.Corner.X, y + part.Corner.Y)) return false;
+      if (part.Changed && !PutStamp(window, part.Drawing, x + part.Corner.X, y + part.Corner.Y)) return false;
     return true;
   }
   XCopyArea(display_, group->Pixels, window, PlacedGc(group->Shape, x, y), 0, 0, static_cast<unsigned>(group->Width),

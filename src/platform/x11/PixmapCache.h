@@ -60,7 +60,8 @@ class PixmapCache {
   bool PutStamp(Window window, const Stamp& stamp, int x, int y);
   // Shows stamps that are not opaque, their corners from (x, y), as PutStamp shows each in
   // order: one copy of the group when it is held, or from its second time, composed on the
-  // server from its stamps; false when the server cannot hold them (the caller draws them).
+  // server from its stamps; else the changed ones one by one. False when the server cannot hold
+  // them (the caller draws them).
   bool PutStamps(Window window, std::span<const PlacedStamp> stamps, int x, int y);
   // The connection is gone: nothing is freed on the server any more.
   void Abandon();
