@@ -214,7 +214,7 @@ TEST_P(StampedFaceTest, ShowsWhatDrawingTheFaceShows) {
   std::this_thread::sleep_for(1500ms);  // past the first face
   int compared = 0;
   for (int round = 0; round < 3; ++round) {
-    setTime("2026-12-20 09:05:37");
+    setTime(round % 2 == 0 ? "2026-12-20 10:05:37" : "2026-12-20 09:05:37");  // a new text: a new time
     for (int turn = 0; turn < 2; ++turn) {
       // Read just after a second turned, and the drawing within the same second: what was
       // copied then stays on the screen until the next second.
