@@ -68,6 +68,9 @@ template <typename... F>
 struct Overload : F... {
   using F::operator()...;
 };
+// Spelled out for compilers without deduction for aggregates (clang before 17).
+template <typename... F>
+Overload(F...) -> Overload<F...>;
 
 // The one place where a kind becomes its stored number and back.
 bool PutNumber(const NumberMember& member, std::int32_t number) {

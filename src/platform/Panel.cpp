@@ -112,7 +112,7 @@ bool Panel::RedrawChangedCharacters(const std::string& before) {
       if (Visible()) owner_.Invalidate(inForm);
       continue;
     }
-    std::erase_if(cells_, [&](const CellAt& put) { return put.Left == left && put.Cell.SameShape(cell); });
+    std::erase_if(cells_, [&, at = left](const CellAt& put) { return put.Left == at && put.Cell.SameShape(cell); });
     cells_.push_back(CellAt{left, cell});
     if (Visible()) owner_.PaintStamp(*this, inForm, cell);
   }
