@@ -60,8 +60,9 @@ void Image::PutStamps(Point corner, std::span<const PlacedStamp> stamps) {
     for (const PlacedStamp& put : stamps) PutStamp(Point{corner.X + put.Corner.X, corner.Y + put.Corner.Y}, put.Drawing);
     return;
   }
+  // One that kept its state is on the picture, or waits to be drawn there, already.
   for (const PlacedStamp& put : stamps)
-    if (!put.Drawing.Empty()) KeepStamp(Point{corner.X + put.Corner.X, corner.Y + put.Corner.Y}, put.Drawing);
+    if (put.Changed && !put.Drawing.Empty()) KeepStamp(Point{corner.X + put.Corner.X, corner.Y + put.Corner.Y}, put.Drawing);
   if (!Visible()) return;
   const bool fromCorner = onPicture.Left == corner.X && onPicture.Top == corner.Y &&
                           std::none_of(stamps.begin(), stamps.end(), [](const PlacedStamp& put) { return put.Drawing.Empty(); });
