@@ -1,235 +1,155 @@
 #include "text/FontRenderer.h"
 
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_SIZES_H
-
 #include <algorithm>
-#include <cstdlib>
+#include <array>
+#include <cerrno>
+#include <cstdio>
 #include <limits>
-#include <strings.h>
 #include <vector>
 
 #include "core/TextEncoding.h"
-#include "text/FontPattern.h"
+#include "text/GlyphProcess.h"
 
 namespace platform {
 
 namespace {
 
-// One character drawn at one size: its advance and its coverage, as the renderer gave them.
-struct Glyph {
-  char32_t Code = 0;
-  bool Loaded = false;  // false: the face has no usable glyph, which draws and measures nothing
-  std::int64_t Advance = 0;
-  int Left = 0;  // from the pen to the first column
-  int Top = 0;   // from the baseline up to the first row
-  int Width = 0;
-  int Rows = 0;
-  std::vector<unsigned char> Coverage;  // Width x Rows, 0..255
-};
-
-struct LoadedFace {
-  std::string File;
-  int Index = 0;
+// The glyphs drawn so far, each font's asked of a glyph process once (and again only for a
+// character not held yet), so that the clock keeps its few glyphs without fontconfig or FreeType.
+struct HeldFace {
+  std::string Name;
+  bool Bold = false;
   int Pixels = 0;
-  FT_Face Face = nullptr;  // shared by every size of one file and index
-  FT_Size Size = nullptr;  // this size, activated on the face before use
+  bool Usable = false;  // a face matched and its glyphs came
   int Ascent = 0;
   int Descent = 0;
-  // The characters drawn so far: a clock's texts use a dozen, so each is rendered once.
   std::vector<Glyph> Glyphs;
+  std::array<int, 128> AsciiAt = MakeAsciiAt();  // where an ASCII character's glyph is, or -1
+  std::size_t Bytes = 0;
+
+  static std::array<int, 128> MakeAsciiAt() {
+    std::array<int, 128> none;
+    none.fill(-1);
+    return none;
+  }
+  void Add(Glyph glyph) {
+    if (glyph.Code < AsciiAt.size()) AsciiAt[glyph.Code] = static_cast<int>(Glyphs.size());
+    Bytes += sizeof glyph + glyph.Coverage.size();
+    Glyphs.push_back(std::move(glyph));
+  }
 };
 
-// One opened font file: each FT_Face maps its file again, so the sizes share one.
-struct OpenFile {
-  std::string File;
-  int Index = 0;
-  FT_Face Face = nullptr;
-};
+// Printable ASCII comes with a font's first request at the sizes of strips, labels and dialogs:
+// a time's characters, its AM and PM, a caption, for one child. Larger sizes get only the text's.
+constexpr int PrefetchPixels = 64;
+constexpr std::size_t MaxFaces = 32;
+constexpr std::size_t MaxBytes = std::size_t{8} << 20;
 
-struct FaceMatch {
-  std::string Family;
-  bool Bold = false;
-  std::string File;
-  int Index = 0;
-};
-
-// FreeType and fontconfig are set up on the first text operation only, and keep a few faces
-// and matches: a face is a handful of sizes of one or two families.
-class FontLibrary {
+class GlyphStore {
  public:
-  static FontLibrary& Instance() {
-    static FontLibrary library;
-    return library;
+  static GlyphStore& Instance() {
+    static GlyphStore store;
+    return store;
   }
 
-  FontLibrary(const FontLibrary&) = delete;
-  FontLibrary& operator=(const FontLibrary&) = delete;
-
-  LoadedFace* FaceFor(const Font& font) {
-    if (!Ready()) return nullptr;
-    const FaceMatch* match = Locate(font.Name, font.Bold);
-    if (match == nullptr) return nullptr;
+  // The face for font holding every character of text; null when no face matches or its glyphs
+  // could not be had.
+  HeldFace* FaceFor(const Font& font, const std::string& text) {
     const int pixels = FontPixelSize(font);
-    for (std::size_t i = 0; i < faces_.size(); ++i) {
-      if (faces_[i].Pixels == pixels && faces_[i].Index == match->Index && faces_[i].File == match->File) {
-        std::rotate(faces_.begin(), faces_.begin() + static_cast<std::ptrdiff_t>(i),
-                    faces_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-        FT_Activate_Size(faces_.front().Size);
-        return &faces_.front();
-      }
+    auto found = std::find_if(faces_.begin(), faces_.end(), [&](const HeldFace& face) {
+      return face.Pixels == pixels && face.Bold == font.Bold && face.Name == font.Name;
+    });
+    const bool known = found != faces_.end();
+    if (known) {
+      std::rotate(faces_.begin(), found, found + 1);
+    } else {
+      HeldFace added;
+      added.Name = font.Name;
+      added.Bold = font.Bold;
+      added.Pixels = pixels;
+      faces_.insert(faces_.begin(), std::move(added));
     }
-    LoadedFace loaded;
-    if (!Open(match->File, match->Index, pixels, loaded)) return nullptr;
-    if (faces_.size() == MaxFaces) {
-      FT_Done_Size(faces_.back().Size);
-      faces_.pop_back();
+    HeldFace& face = faces_.front();
+    if (known && !face.Usable) return nullptr;
+    std::u32string wanted;
+    if (!known && pixels <= PrefetchPixels)
+      for (char32_t code = 0x20; code < 0x7F; ++code) wanted += code;
+    for (std::size_t at = 0; at < text.size();) {
+      const auto code = static_cast<char32_t>(core::NextCodePoint(text, at));
+      if (wanted.find(code) == std::u32string::npos && (!known || Find(face, code) == nullptr)) wanted += code;
     }
-    faces_.insert(faces_.begin(), std::move(loaded));
-    return &faces_.front();
+    if (!known || !wanted.empty()) Ask(face, font, wanted);
+    Trim();
+    return face.Usable ? &faces_.front() : nullptr;
+  }
+
+  static const Glyph& GlyphOf(const HeldFace& face, char32_t code) {
+    static const Glyph none;
+    const Glyph* glyph = Find(face, code);
+    return glyph != nullptr ? *glyph : none;
   }
 
  private:
-  static constexpr std::size_t MaxFaces = 4;
-  static constexpr std::size_t MaxMatches = 8;
+  GlyphStore() = default;
 
-  FontLibrary() = default;
-  ~FontLibrary() {
-    for (OpenFile& file : files_) FT_Done_Face(file.Face);  // also ends its sizes
-    if (library_ != nullptr) FT_Done_FreeType(library_);
-  }
-
-  FT_Face FileFace(const std::string& file, int index) {
-    for (const OpenFile& open : files_)
-      if (open.Index == index && open.File == file) return open.Face;
-    FT_Face face = nullptr;
-    if (FT_New_Face(library_, file.c_str(), index, &face) != 0) return nullptr;
-    files_.push_back(OpenFile{file, index, face});
-    return face;
-  }
-
-  bool Ready() {
-    if (!tried_) {
-      tried_ = true;
-      if (FcInit() == FcFalse || FT_Init_FreeType(&library_) != 0) library_ = nullptr;
+  static const Glyph* Find(const HeldFace& face, char32_t code) {
+    if (code < face.AsciiAt.size()) {
+      const int at = face.AsciiAt[code];
+      return at < 0 ? nullptr : &face.Glyphs[static_cast<std::size_t>(at)];
     }
-    return library_ != nullptr;
+    for (const Glyph& glyph : face.Glyphs)
+      if (glyph.Code == code) return &glyph;
+    return nullptr;
   }
 
-  const FaceMatch* Locate(const std::string& family, bool bold) {
-    for (const FaceMatch& match : matches_) {
-      if (match.Bold == bold && match.Family == family) return &match;
+  static void Ask(HeldFace& face, const Font& font, const std::u32string& codes) {
+    GlyphAnswer answer = RasterizeInChild(font, codes);
+    const bool first = face.Glyphs.empty() && !face.Usable;
+    switch (answer.Outcome) {
+      case GlyphAnswer::Kind::Glyphs:
+        if (first) {
+          face.Ascent = answer.Face.Ascent;
+          face.Descent = answer.Face.Descent;
+          face.Usable = true;
+        }
+        for (Glyph& glyph : answer.Face.Glyphs) face.Add(std::move(glyph));
+        return;
+      case GlyphAnswer::Kind::NoFace:
+        if (first) return;  // measured and drawn as nothing, as a font that no face has
+        break;
+      case GlyphAnswer::Kind::Stopped:
+        break;  // told at the hang
+      case GlyphAnswer::Kind::Failed:
+        std::fprintf(stderr, "%s: the text in the font \"%s\" at %d pixels is left out: its glyph process %s%s\n",
+                     program_invocation_short_name, face.Name.c_str(), face.Pixels, answer.Failure.c_str(),
+                     answer.TimedOut ? "; no more text is drawn until the program starts again" : "");
+        break;
     }
-    FcPattern* pattern = FontPattern(family, bold);
-    if (pattern == nullptr) return nullptr;
-    FcResult result = FcResultNoMatch;
-    FcPattern* found = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    if (found == nullptr) return nullptr;
-    FcChar8* file = nullptr;
-    int index = 0;
-    const bool usable = FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch && file != nullptr;
-    if (FcPatternGetInteger(found, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
-    FaceMatch match{family, bold, usable ? reinterpret_cast<const char*>(file) : "", index};
-    FcPatternDestroy(found);
-    if (!usable) return nullptr;
-    if (matches_.size() == MaxMatches) matches_.erase(matches_.begin());
-    matches_.push_back(std::move(match));
-    return &matches_.back();
-  }
-
-  bool Open(const std::string& file, int index, int pixels, LoadedFace& out) {
-    FT_Face face = FileFace(file, index);
-    if (face == nullptr) return false;
-    FT_Size size = nullptr;
-    if (FT_New_Size(face, &size) != 0) return false;
-    FT_Activate_Size(size);
-    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels)) != 0) {
-      // A bitmap-only face: take the strike nearest in height.
-      if (!FT_HAS_FIXED_SIZES(face) || face->num_fixed_sizes <= 0) {
-        FT_Done_Size(size);
-        return false;
-      }
-      int best = 0;
-      for (int i = 1; i < face->num_fixed_sizes; ++i) {
-        if (std::abs(face->available_sizes[i].height - pixels) < std::abs(face->available_sizes[best].height - pixels))
-          best = i;
-      }
-      if (FT_Select_Size(face, best) != 0) {
-        FT_Done_Size(size);
-        return false;
-      }
+    // Not asked again: each of these characters draws and measures nothing from now on.
+    for (char32_t code : codes) {
+      Glyph none;
+      none.Code = code;
+      face.Add(std::move(none));
     }
-    out.File = file;
-    out.Index = index;
-    out.Pixels = pixels;
-    out.Face = face;
-    out.Size = size;
-    out.Ascent = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
-    out.Descent = static_cast<int>((-face->size->metrics.descender + 63) >> 6);
-    out.Ascent = std::max(out.Ascent, 0);
-    out.Descent = std::max(out.Descent, 0);
-    return true;
   }
 
-  bool tried_ = false;
-  FT_Library library_ = nullptr;
-  std::vector<FaceMatch> matches_;
-  std::vector<LoadedFace> faces_;
-  std::vector<OpenFile> files_;
+  // The least recently used faces go beyond a few dozen or a few megabytes; the one in use stays.
+  void Trim() {
+    std::size_t bytes = 0;
+    for (const HeldFace& face : faces_) bytes += face.Bytes;
+    while (faces_.size() > 1 && (faces_.size() > MaxFaces || bytes > MaxBytes)) {
+      bytes -= faces_.back().Bytes;
+      faces_.pop_back();
+    }
+  }
+
+  std::vector<HeldFace> faces_;
 };
 
-std::int64_t Advance(FT_Face face) { return (face->glyph->advance.x + 32) >> 6; }
-
-unsigned CoverageAt(const FT_Bitmap& glyph, unsigned row, unsigned column) {
-  const unsigned char* line = glyph.buffer + static_cast<std::ptrdiff_t>(row) * glyph.pitch;
-  switch (glyph.pixel_mode) {
-    case FT_PIXEL_MODE_GRAY:
-      return glyph.num_grays == 256 ? line[column] : line[column] * 255u / std::max(glyph.num_grays - 1, 1);
-    case FT_PIXEL_MODE_MONO:
-      return (line[column / 8] & (0x80u >> (column % 8))) != 0 ? 255u : 0u;
-    case FT_PIXEL_MODE_BGRA:
-      return line[column * 4 + 3];
-    default:
-      return 0;
-  }
-}
-
-constexpr std::size_t MaxGlyphsPerFace = 128;
-
-// The glyph of code in face, whose size is the active one, rendered on first use.
-const Glyph& GlyphOf(LoadedFace& face, char32_t code) {
-  for (const Glyph& glyph : face.Glyphs)
-    if (glyph.Code == code) return glyph;
-  if (face.Glyphs.size() == MaxGlyphsPerFace) face.Glyphs.clear();
-  Glyph glyph;
-  glyph.Code = code;
-  if (FT_Load_Char(face.Face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) == 0) {
-    const FT_GlyphSlot slot = face.Face->glyph;
-    glyph.Loaded = true;
-    glyph.Advance = Advance(face.Face);
-    glyph.Left = slot->bitmap_left;
-    glyph.Top = slot->bitmap_top;
-    if (slot->bitmap.buffer != nullptr) {
-      glyph.Width = static_cast<int>(slot->bitmap.width);
-      glyph.Rows = static_cast<int>(slot->bitmap.rows);
-      glyph.Coverage.resize(static_cast<std::size_t>(glyph.Width) * static_cast<std::size_t>(glyph.Rows));
-      for (unsigned row = 0; row < slot->bitmap.rows; ++row)
-        for (unsigned column = 0; column < slot->bitmap.width; ++column)
-          glyph.Coverage[row * slot->bitmap.width + column] =
-              static_cast<unsigned char>(CoverageAt(slot->bitmap, row, column));
-    }
-  }
-  face.Glyphs.push_back(std::move(glyph));
-  return face.Glyphs.back();
-}
-
-std::int64_t WidthOf(LoadedFace& face, const std::string& text) {
+std::int64_t WidthOf(const HeldFace& face, const std::string& text) {
   std::int64_t width = 0;
   for (std::size_t at = 0; at < text.size();) {
-    const Glyph& glyph = GlyphOf(face, static_cast<char32_t>(core::NextCodePoint(text, at)));
+    const Glyph& glyph = GlyphStore::GlyphOf(face, static_cast<char32_t>(core::NextCodePoint(text, at)));
     if (glyph.Loaded) width += glyph.Advance;
   }
   return width;
@@ -283,19 +203,19 @@ int FontPixelSize(const Font& font) {
 }
 
 TextExtent MeasureText(const Font& font, const std::string& text) {
-  LoadedFace* face = FontLibrary::Instance().FaceFor(font);
+  const HeldFace* face = GlyphStore::Instance().FaceFor(font, text);
   if (face == nullptr) return TextExtent{};
   return TextExtent{ClampToInt(WidthOf(*face, text)), face->Ascent + face->Descent};
 }
 
 std::vector<CharacterPlace> PlaceText(const Font& font, const std::string& text) {
   std::vector<CharacterPlace> places;
-  LoadedFace* face = FontLibrary::Instance().FaceFor(font);
+  const HeldFace* face = GlyphStore::Instance().FaceFor(font, text);
   if (face == nullptr) return places;
   std::int64_t pen = 0;
   for (std::size_t at = 0; at < text.size();) {
     const auto code = static_cast<char32_t>(core::NextCodePoint(text, at));
-    const Glyph& glyph = GlyphOf(*face, code);
+    const Glyph& glyph = GlyphStore::GlyphOf(*face, code);
     CharacterPlace place;
     place.Code = code;
     place.Pen = ClampToInt(pen);
@@ -314,7 +234,7 @@ std::vector<CharacterPlace> PlaceText(const Font& font, const std::string& text)
 
 Rect RenderText(Bitmap& bitmap, int x, int y, const Font& font, std::uint32_t rgb, const std::uint32_t* background,
                 const std::string& text) {
-  LoadedFace* face = FontLibrary::Instance().FaceFor(font);
+  const HeldFace* face = GlyphStore::Instance().FaceFor(font, text);
   if (face == nullptr) return Rect{};
   Rect written;
   if (background != nullptr) {
@@ -326,7 +246,7 @@ Rect RenderText(Bitmap& bitmap, int x, int y, const Font& font, std::uint32_t rg
   std::int64_t pen = x;
   const std::int64_t baseline = static_cast<std::int64_t>(y) + face->Ascent;
   for (std::size_t at = 0; at < text.size();) {
-    const Glyph& glyph = GlyphOf(*face, static_cast<char32_t>(core::NextCodePoint(text, at)));
+    const Glyph& glyph = GlyphStore::GlyphOf(*face, static_cast<char32_t>(core::NextCodePoint(text, at)));
     if (!glyph.Loaded) continue;
     written = Union(written, DrawGlyph(bitmap, glyph, pen + glyph.Left, baseline - glyph.Top, rgb));
     pen += glyph.Advance;

@@ -585,7 +585,10 @@ PrivateServer::PrivateServer(const std::string& screen) {
   if (pid_ == 0) {
     close(ready[0]);
     std::string fd = std::to_string(ready[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", nullptr);
+    // -noreset: a server that resets when its last client leaves (the readiness probe) refuses
+    // the connections that come during the reset.
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
+           nullptr);
     _exit(127);
   }
   close(ready[1]);

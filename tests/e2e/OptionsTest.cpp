@@ -138,6 +138,76 @@ TEST_F(OptionsWindowTest, ATypedPicturePathShowsAfterBitmapAndRedrawAndExitSaves
   EXPECT_NE(text->find("\"Back\"=\"1\""), std::string::npos) << *text;
 }
 
+// A key of the test's server that types the Compose key while it lives (a keyboard of the
+// server has none).
+class ComposeKey {
+ public:
+  explicit ComposeKey(Display* display) : display_(display) {
+    int first = 0, last = 0, perCode = 0;
+    XDisplayKeycodes(display_, &first, &last);
+    KeySym* map = XGetKeyboardMapping(display_, static_cast<KeyCode>(first), last - first + 1, &perCode);
+    for (int code = last; code >= first && map; --code) {
+      bool unused = true;
+      for (int i = 0; i < perCode; ++i) unused = unused && map[(code - first) * perCode + i] == NoSymbol;
+      if (unused) {
+        code_ = code;
+        break;
+      }
+    }
+    if (map) XFree(map);
+    if (code_) Bind(XK_Multi_key);
+  }
+  ~ComposeKey() {
+    if (code_) Bind(NoSymbol);
+  }
+  bool Bound() const { return code_ != 0; }
+
+ private:
+  void Bind(KeySym symbol) {
+    XChangeKeyboardMapping(display_, code_, 1, &symbol, 1);
+    XSync(display_, False);
+  }
+  Display* display_;
+  int code_ = 0;
+};
+
+// The toolkit's fonts and input method are closed when the last dialog closes: an options
+// window opened after that takes typed text, a Compose sequence among it, in each program.
+TEST_F(OptionsWindowTest, AnOptionsWindowOpenedAgainTakesATypedAndComposedPicturePath) {
+  const ComposeKey compose(desktop.X());
+  ASSERT_TRUE(compose.Bound()) << "no free key for the Compose key";
+  const struct {
+    const char* program;
+    const char* instance;
+  } cases[] = {{"Lumatick", "form3"}, {"Lumatick2", "form3"}, {"Lumatick3", "form4"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    Open(c.program, c.instance);
+    if (HasFatalFailure()) return;
+    desktop.Close(options);
+    ASSERT_TRUE(Desktop::WaitUntil([&] { return !desktop.Viewable(options); }, 3000ms)) << "it did not close";
+    std::this_thread::sleep_for(300ms);  // past the closing's clean-up
+    auto again = desktop.OpenOptions(process->Pid(), clock, c.instance);
+    ASSERT_TRUE(again) << "the options window did not show again";
+    options = *again;
+    std::this_thread::sleep_for(500ms);
+    const std::string typed = config.Path() + "/Typed-again_";
+    ClickOptions(PictureEdit);
+    desktop.WaitFocused(options);
+    desktop.Type(typed);
+    desktop.Key("Multi_key");
+    desktop.Key("apostrophe");
+    desktop.Key("e");
+    desktop.Type(".bmp");
+    ClickOptions(ExitPanel);
+    EXPECT_EQ(process->WaitExit(), 0);
+    auto text = config.ReadStore(c.program);
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("\"Picture\"=\"" + typed + "\xC3\xA9.bmp\""), std::string::npos) << *text;  // é
+    process.reset();
+  }
+}
+
 TEST_F(OptionsWindowTest, ATypedSizeCountsUntilTheBoxLosesTheFocus) {
   struct Case {
     const char* typed;

@@ -98,5 +98,46 @@ TEST(FontPages, GivenBackTheyReadTheSameAndOtherMappingsKeepTheirPages) {
   rmdir(folder);
 }
 
+// Pages of a read-only mapping resident at Now() stay; those read after it are given back and
+// read the same again. A read maps the pages around it too (the kernel's fault-around): the
+// first half's reads leave some of the second half resident as well.
+TEST(FilePages, TheOnesReadAfterNowAreGivenBackAndTheOthersStay) {
+  char folder[] = "/tmp/lumatick-pages.XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string path = std::string(folder) + "/code.so";
+  constexpr std::size_t Size = 1024 * 1024, Half = Size / 2;
+  std::vector<unsigned char> bytes(Size);
+  for (std::size_t i = 0; i < Size; ++i) bytes[i] = static_cast<unsigned char>(i * 13 + i / 4096);
+  {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(Size));
+  }
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  void* at = mmap(nullptr, Size, PROT_READ, MAP_PRIVATE, fd, 0);
+  close(fd);
+  ASSERT_NE(at, MAP_FAILED);
+  const auto* pages = static_cast<const unsigned char*>(at);
+  long sum = 0;
+  auto read = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; i += 4096) sum += pages[i];
+  };
+  read(0, Half);
+  const long before = ResidentKb(path);
+  ASSERT_GE(before, static_cast<long>(Half / 1024));
+  ASSERT_LT(before, static_cast<long>(Size / 1024));
+  const ResidentFilePages resident = ResidentFilePages::Now();
+  read(Half, Size);
+  ASSERT_EQ(ResidentKb(path), static_cast<long>(Size / 1024));
+
+  EXPECT_EQ(resident.GiveBackTheRest(), (static_cast<long>(Size / 1024) - before) / 4);
+  EXPECT_EQ(ResidentKb(path), before);
+  for (std::size_t i = 0; i < Size; ++i) ASSERT_EQ(pages[i], bytes[i]) << "byte " << i;
+  EXPECT_GT(sum, 0);
+
+  munmap(const_cast<unsigned char*>(pages), Size);
+  std::remove(path.c_str());
+  rmdir(folder);
+}
+
 }  // namespace
 }  // namespace platform

@@ -3,11 +3,13 @@
 // this one; X11 defines macros (None, Bool, Status) that would break them.
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/Clock.h"
 #include "picture/Bitmap.h"
+#include "platform/FilePages.h"
 #include "platform/Form.h"
 #include "platform/Timer.h"
 #include "platform/WindowSystem.h"
@@ -158,6 +160,8 @@ class X11WindowSystem final : public WindowSystem {
   bool dead_ = false;
   bool sessionEnded_ = false;
   bool toolkitOpen_ = false;
+  bool inputMethodClosed_ = false;  // by the last dialog's end, opened again for the next
+  std::optional<ResidentFilePages> beforeDialogs_;  // the file pages resident before the first dialog
   XVisualInfo* visual_ = nullptr;  // the default visual's record, until the toolkit has its own
   int dialogsOpen_ = 0;
   unsigned long readThrough_ = 0;  // the last request whose reply or event the loop took in

@@ -28,13 +28,17 @@ std::string StyledName(bool bold, const std::string& family) {
   return name;
 }
 
+// The fallback faces' slots, after the four dialog faces, registered on first use.
+std::deque<std::string> fallbackNames;  // the toolkit keeps the name pointers
+std::map<std::string, Fl_Font> fallbackSlots;
+bool dialogFontsRegistered = false;
+
 void RegisterDialogFonts() {
   // The toolkit keeps the name pointers: the names live as long as the program.
   static const std::string names[] = {StyledName(false, DialogSans), StyledName(true, DialogSans),
                                       StyledName(false, DialogSerif), StyledName(true, DialogSerif)};
-  static bool done = false;
-  if (done) return;
-  done = true;
+  if (dialogFontsRegistered) return;
+  dialogFontsRegistered = true;
   for (int i = 0; i < 4; ++i) Fl::set_font(static_cast<Fl_Font>(DialogFonts + i), names[i].c_str());
 }
 
@@ -55,17 +59,19 @@ Fl_Font ToFlFont(const Font& font) {
 Fl_Font FontForText(Fl_Font usual, const std::string& family, bool bold, const std::string& text) {
   const std::string fallback = FallbackFamily(family, bold, text);
   if (fallback.empty()) return usual;
-  // One slot per face, registered on first use; the toolkit keeps the name pointers.
-  static std::deque<std::string> names;
-  static std::map<std::string, Fl_Font> slots;
   const std::string name = StyledName(bold, fallback);
-  if (auto found = slots.find(name); found != slots.end()) return found->second;
+  if (auto found = fallbackSlots.find(name); found != fallbackSlots.end()) return found->second;
   RegisterDialogFonts();
-  const auto slot = static_cast<Fl_Font>(DialogFonts + 4 + static_cast<int>(slots.size()));
-  names.push_back(name);
-  Fl::set_font(slot, names.back().c_str());
-  slots.emplace(name, slot);
+  const auto slot = static_cast<Fl_Font>(DialogFonts + 4 + static_cast<int>(fallbackSlots.size()));
+  fallbackNames.push_back(name);
+  Fl::set_font(slot, fallbackNames.back().c_str());
+  fallbackSlots.emplace(name, slot);
   return slot;
+}
+
+Fl_Font FontSlotsEnd() {
+  if (!dialogFontsRegistered) return FL_FREE_FONT;  // the toolkit's own slots only
+  return static_cast<Fl_Font>(DialogFonts + 4 + static_cast<int>(fallbackSlots.size()));
 }
 
 Fl_Font ToFlFont(const Font& font, const std::string& text) {

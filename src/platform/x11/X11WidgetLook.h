@@ -20,6 +20,8 @@ Fl_Font ToFlFont(const Font& font);
 Fl_Font ToFlFont(const Font& font, const std::string& text);
 // The same for a toolkit font slot that stands for family (the toolkit's own "sans", say).
 Fl_Font FontForText(Fl_Font usual, const std::string& family, bool bold, const std::string& text);
+// One past the highest toolkit font slot the dialogs may have used (the toolkit's own and ours).
+Fl_Font FontSlotsEnd();
 // The dialog face's size in pixels.
 int ToFlSize(const Font& font);
 Fl_Color ToFlColor(core::Color color);

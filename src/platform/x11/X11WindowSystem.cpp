@@ -23,7 +23,9 @@
 #include "platform/x11/X11OffLoop.h"
 #include "platform/x11/X11Timer.h"
 #include "platform/x11/ToolkitPreferences.h"
+#include "platform/x11/ToolkitResources.h"
 #include "platform/x11/XRequests.h"
+#include "text/GlyphProcess.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
@@ -143,18 +145,28 @@ void X11WindowSystem::OnDialogsMayBeClosed(void* data) {
   XWindowAttributes attributes{};
   if (XGetWindowAttributes(self->display_, root, &attributes) && (attributes.your_event_mask & PropertyChangeMask))
     XSelectInput(self->display_, root, attributes.your_event_mask & ~PropertyChangeMask);
-  // What the dialogs freed goes back to the system rather than waiting in the heap. The toolkit
-  // keeps its fonts open (and their files mapped) for the program's life; the pages of those
-  // files need not stay ours: they come back from the page cache when read.
+  // The toolkit's fonts and input method (its Compose table among them) are opened again for
+  // the next dialog. What the dialogs freed goes back to the system rather than waiting in the
+  // heap. The pages of files the dialogs read (font files, the code that ran for them) need not
+  // stay ours: they come back from the page cache when read again.
+  if (ReleaseToolkitResources(self->display_)) self->inputMethodClosed_ = true;
 #ifdef __GLIBC__
   malloc_trim(0);
 #endif
   GiveBackFontPages();
+  if (self->beforeDialogs_) self->beforeDialogs_->GiveBackTheRest();
 }
 
 void X11WindowSystem::OpenToolkit() {
-  if (toolkitOpen_ || dead_) return;
+  if (dead_) return;
+  if (toolkitOpen_) {
+    if (inputMethodClosed_) ReopenInputMethod(display_);
+    inputMethodClosed_ = false;
+    return;
+  }
   toolkitOpen_ = true;
+  beforeDialogs_ = ResidentFilePages::Now();
+  FreeUnusedFontsAtOnce(display_);
   Fl::remove_check(BeforeWait, this);
   Fl::remove_fd(ConnectionNumber(display_));
   // From here the toolkit reads the connection and hands our windows' events to OnSystemEvent.
@@ -362,6 +374,7 @@ void X11WindowSystem::TellStandardError(const std::string& text) const {
 }
 
 void X11WindowSystem::WaitForEvents() {
+  EndIdleGlyphProcess();
   // Never asleep past a clock set back while a timer is armed, in a dialog's loop as in the main one.
   Fl::wait(timers_->AnyArmed() ? X11TimerQueue::LongestSleepSeconds : 1e20);
   timers_->CheckClock();
