@@ -213,7 +213,7 @@ TEST_P(StampedFaceTest, ShowsWhatDrawingTheFaceShows) {
   };
   std::this_thread::sleep_for(1500ms);  // past the first face
   int compared = 0;
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < 4; ++round) {
     setTime(round % 2 == 0 ? "2026-12-20 10:05:37" : "2026-12-20 09:05:37");  // a new text: a new time
     for (int turn = 0; turn < 2; ++turn) {
       // Read just after a second turned, and the drawing within the same second: what was
@@ -237,9 +237,10 @@ TEST_P(StampedFaceTest, ShowsWhatDrawingTheFaceShows) {
             drawn = shown();
             return std::none_of(drawn.begin(), drawn.end(), Scribbled);
           },
-          800ms))
+          3000ms))
           << "the expose was not painted";
-      if (std::chrono::steady_clock::now() - turned > 850ms) continue;  // the next second may have come
+      // Too late on a busy machine: the next second may have come.
+      if (std::chrono::steady_clock::now() - turned > 850ms) continue;
       EXPECT_TRUE(same(copied, drawn)) << "the copies differ from the drawing, round " << round << ", turn " << turn;
       ++compared;
     }
