@@ -24,13 +24,35 @@ int Face::HighestRow() const {
   return settings_.Military == core::HourMode::Twelve ? 3 : 4;
 }
 
+bool Face::ColumnShown(int column) const {
+  return layout_.HiddenColumnsFrom < 0 || column < layout_.HiddenColumnsFrom || settings_.Seconds;
+}
+
+const FaceWindow& Face::ColumnWindow(int column) const {
+  return windows_[layout_.Kind == LayoutKind::Strips ? static_cast<std::size_t>(column) : 0];
+}
+
 void Face::PaintLamp(int column, int row, bool lit) {
-  bool shown = layout_.HiddenColumnsFrom < 0 || column < layout_.HiddenColumnsFrom || settings_.Seconds;
-  if (!shown) return;
-  const FaceWindow& target = windows_[layout_.Kind == LayoutKind::Strips ? static_cast<std::size_t>(column) : 0];
+  if (!ColumnShown(column)) return;
   int s = LampSize();
-  target.Image->PutStamp(CellCorner(layout_, column, row, s, settings_.Vertical),
-                         LampStamp(s, lit ? LitColors(settings_) : DarkColors(settings_)));
+  ColumnWindow(column).Image->PutStamp(CellCorner(layout_, column, row, s, settings_.Vertical),
+                                       LampStamp(s, lit ? LitColors(settings_) : DarkColors(settings_)));
+}
+
+void Face::PaintColumn(int column, const std::vector<bool>& lit, const std::vector<bool>& changed) {
+  if (!ColumnShown(column) || lit.empty() || changed.size() != lit.size()) return;
+  const int s = LampSize();
+  const platform::Stamp litLamp = LampStamp(s, LitColors(settings_));
+  const platform::Stamp darkLamp = LampStamp(s, DarkColors(settings_));
+  const platform::Point corner = CellCorner(layout_, column, 0, s, settings_.Vertical);
+  std::vector<PlacedStamp> lamps;
+  lamps.reserve(lit.size());
+  for (std::size_t row = 0; row < lit.size(); ++row) {
+    const platform::Point cell = CellCorner(layout_, column, static_cast<int>(row), s, settings_.Vertical);
+    lamps.push_back(
+        PlacedStamp{platform::Point{cell.X - corner.X, cell.Y - corner.Y}, lit[row] ? litLamp : darkLamp, changed[row]});
+  }
+  ColumnWindow(column).Image->PutStamps(corner, lamps);
 }
 
 void Face::KeepOnScreen() {

@@ -33,6 +33,10 @@ class Face {
 
   // One lamp lit or dark; a column hidden while Seconds is off is not drawn.
   void PaintLamp(int column, int row, bool lit);
+  // Every shown lamp of a column at once, lit[row] for rows 0 up, of which changed[row] switched:
+  // the same pixels as painting the changed ones one by one, put together so that a backend may
+  // send them as one.
+  void PaintColumn(int column, const std::vector<bool>& lit, const std::vector<bool>& changed);
   void PaintPm(bool lit);
   void PaintColons(core::Color color);
   // The "PM" text under the PM lamp.
@@ -80,6 +84,9 @@ class Face {
   int Scale() const { return scale_; }
 
  private:
+  bool ColumnShown(int column) const;
+  const FaceWindow& ColumnWindow(int column) const;
+
   const FaceLayout& layout_;
   const core::Settings& settings_;
   platform::WindowSystem& system_;

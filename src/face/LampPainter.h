@@ -24,10 +24,7 @@ platform::Stamp LampStamp(int s, const LampColors& colors);
 platform::Stamp EllipseStamp(core::Color color, const Box& box);
 // Filled ellipses in boxes (up to the stamp's most) as one stamp, and where its corner goes: the
 // boxes' top-left.
-struct PlacedStamp {
-  platform::Point Corner;
-  platform::Stamp Drawing;
-};
+using platform::PlacedStamp;
 PlacedStamp EllipsesStamp(core::Color color, std::span<const Box> boxes);
 
 LampColors LitColors(const core::Settings& settings);

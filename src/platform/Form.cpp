@@ -139,11 +139,8 @@ void Form::RepaintNow(const Rect& area) {
   peer_->PaintNow(clipped);
 }
 
-void Form::PaintStamp(const Control& control, const Rect& area, const Stamp& stamp) {
-  if (!peer_ || Intersect(area, ClientRect()) != area) {
-    RepaintNow(area);
-    return;
-  }
+bool Form::ShowsStampAlone(const Control& control, const Rect& area) const {
+  if (!peer_ || Intersect(area, ClientRect()) != area) return false;
   // A control composed over this one in the area: the window shows more than the stamp there.
   bool above = false;
   for (const auto& other : controls_) {
@@ -151,12 +148,23 @@ void Form::PaintStamp(const Control& control, const Rect& area, const Stamp& sta
       above = true;
       continue;
     }
-    if (above && other->Visible() && !Intersect(other->Bounds(), area).Empty()) {
-      RepaintNow(area);
-      return;
-    }
+    if (above && other->Visible() && !Intersect(other->Bounds(), area).Empty()) return false;
   }
-  peer_->PaintStamp(area, stamp);
+  return true;
+}
+
+void Form::PaintStamp(const Control& control, const Rect& area, const Stamp& stamp) {
+  if (ShowsStampAlone(control, area))
+    peer_->PaintStamp(area, stamp);
+  else
+    RepaintNow(area);
+}
+
+void Form::PaintStamps(const Control& control, const Rect& area, std::span<const PlacedStamp> stamps) {
+  if (ShowsStampAlone(control, area))
+    peer_->PaintStamps(area, stamps);
+  else
+    RepaintNow(area);
 }
 
 void Form::Compose(const Rect& area, Bitmap& out) const {

@@ -2,6 +2,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,8 @@ class Form {
   void RepaintNow(const Rect& area);
   // A stamp that control put at area (client coordinates), to be on the screen before returning.
   void PaintStamp(const Control& control, const Rect& area, const Stamp& stamp);
+  // Stamps that control put together in area, their corners from the area's.
+  void PaintStamps(const Control& control, const Rect& area, std::span<const PlacedStamp> stamps);
   // What the window shows in area: its background, then the visible controls in creation order.
   // out is resized to the area; its pixel (0, 0) is the area's top-left corner.
   void Compose(const Rect& area, Bitmap& out) const;
@@ -119,6 +122,8 @@ class Form {
   FormPeer& Peer() { return *peer_; }
 
  private:
+  // The window shows only the control's picture in area, all of it within the window.
+  bool ShowsStampAlone(const Control& control, const Rect& area) const;
   Control* ControlAt(Point client) const;
   WindowSystem& system_;
   FormSpec spec_;

@@ -42,11 +42,49 @@ void Image::PutStamp(Point corner, const Stamp& stamp) {
     Repaint();
     return;
   }
+  KeepStamp(corner, stamp);
+  if (Visible()) owner_.PaintStamp(*this, inForm, stamp);
+}
+
+void Image::PutStamps(Point corner, std::span<const PlacedStamp> stamps) {
+  Rect onPicture{corner.X, corner.Y, corner.X, corner.Y};
+  for (const PlacedStamp& put : stamps) {
+    if (put.Drawing.Empty()) continue;
+    const Rect box{corner.X + put.Corner.X, corner.Y + put.Corner.Y, corner.X + put.Corner.X + put.Drawing.Width(),
+                   corner.Y + put.Corner.Y + put.Drawing.Height()};
+    onPicture = Union(onPicture, box);
+  }
+  if (onPicture.Empty()) return;
+  const Rect inForm{onPicture.Left + Left(), onPicture.Top + Top(), onPicture.Right + Left(), onPicture.Bottom + Top()};
+  if (Intersect(onPicture, picture_.Bounds()) != onPicture || Intersect(inForm, Bounds()) != inForm) {
+    for (const PlacedStamp& put : stamps) PutStamp(Point{corner.X + put.Corner.X, corner.Y + put.Corner.Y}, put.Drawing);
+    return;
+  }
+  // One that kept its state is on the picture, or waits to be drawn there, already.
+  for (const PlacedStamp& put : stamps)
+    if (put.Changed && !put.Drawing.Empty()) KeepStamp(Point{corner.X + put.Corner.X, corner.Y + put.Corner.Y}, put.Drawing);
+  if (!Visible()) return;
+  const bool fromCorner = onPicture.Left == corner.X && onPicture.Top == corner.Y &&
+                          std::none_of(stamps.begin(), stamps.end(), [](const PlacedStamp& put) { return put.Drawing.Empty(); });
+  if (fromCorner) {
+    owner_.PaintStamps(*this, inForm, stamps);
+    return;
+  }
+  // The stamps' corners from the area's, which may lie right of or below corner.
+  std::vector<PlacedStamp> inArea;
+  inArea.reserve(stamps.size());
+  for (const PlacedStamp& put : stamps)
+    if (!put.Drawing.Empty())
+      inArea.push_back(PlacedStamp{Point{corner.X + put.Corner.X - onPicture.Left, corner.Y + put.Corner.Y - onPicture.Top},
+                                   put.Drawing, put.Changed});
+  owner_.PaintStamps(*this, inForm, inArea);
+}
+
+void Image::KeepStamp(Point corner, const Stamp& stamp) {
   // A stamp of the same shape at the same place draws over every pixel of the one before, so
   // that one is dropped: what waits to be drawn stays bounded by the face.
   std::erase_if(stamps_, [&](const PutStampAt& put) { return put.Corner == corner && put.Stamp.SameShape(stamp); });
   stamps_.push_back(PutStampAt{corner, stamp});
-  if (Visible()) owner_.PaintStamp(*this, inForm, stamp);
 }
 
 void Image::DrawStamps() const {

@@ -1,4 +1,5 @@
 #pragma once
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ class Image : public Control {
   // The window system is handed the stamp itself, and the picture is drawn on only when it is
   // next read: a stamp the window system holds already costs no drawing here.
   void PutStamp(Point corner, const Stamp& stamp);
+  // Puts stamps (their corners from corner) as PutStamp puts each of them in order, handed to
+  // the window system together.
+  void PutStamps(Point corner, std::span<const PlacedStamp> stamps);
 
   // Puts what the canvas drew since the last call on the screen before returning.
   void Repaint();
@@ -45,6 +49,8 @@ class Image : public Control {
   Rect TakeDamageInForm();
   // The stamps put since the picture was last read, drawn on it in the order they were put.
   void DrawStamps() const;
+  // Keeps stamp to be drawn when the picture is next read, in place of one it covers wholly.
+  void KeepStamp(Point corner, const Stamp& stamp);
   struct PutStampAt {
     Point Corner;
     platform::Stamp Stamp;

@@ -43,6 +43,27 @@ bool Stamp::SameShape(const Stamp& other) const {
   return true;
 }
 
+std::uint64_t Stamp::Hash() const {
+  // FNV-1a over what tells stamps apart most often: boxes, colours, characters and size.
+  std::uint64_t hash = 1469598103934665603ull;
+  auto mix = [&](std::uint64_t value) { hash = (hash ^ value) * 1099511628211ull; };
+  mix(static_cast<std::uint64_t>(kind_));
+  mix(static_cast<std::uint64_t>(width_) << 32 | static_cast<std::uint32_t>(height_));
+  for (int i = 0; i < count_; ++i) {
+    if (kind_ == Kind::TextCell) {
+      const Character& c = characters_[static_cast<std::size_t>(i)];
+      mix(static_cast<std::uint64_t>(c.Code) << 32 | static_cast<std::uint32_t>(c.Pen));
+      continue;
+    }
+    const Ellipse& e = ellipses_[static_cast<std::size_t>(i)];
+    mix(static_cast<std::uint64_t>(static_cast<std::uint32_t>(e.X1)) << 32 | static_cast<std::uint32_t>(e.Y1));
+    mix(static_cast<std::uint64_t>(static_cast<std::uint32_t>(e.X2)) << 32 | static_cast<std::uint32_t>(e.Y2));
+    mix(static_cast<std::uint64_t>(e.Color));
+  }
+  if (kind_ == Kind::TextCell) mix(static_cast<std::uint64_t>(background_));
+  return hash;
+}
+
 void Stamp::DrawAt(Canvas& canvas, Point corner) const {
   if (kind_ == Kind::TextCell) {
     // Character by character, each at its pen, as the whole text draws them: glyphs are drawn

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "core/Color.h"
@@ -43,6 +44,8 @@ class Stamp {
 
   // The same pixels drawn, whatever their colours: the same ellipse boxes, or text cells of one size.
   bool SameShape(const Stamp& other) const;
+  // Equal stamps hash alike; a quick first look before comparing them.
+  std::uint64_t Hash() const;
 
   void DrawAt(Canvas& canvas, Point corner) const;
   // The stamp drawn on Uncovered: the pixels it leaves alone keep that value.
@@ -68,6 +71,17 @@ class Stamp {
   std::array<Character, MaxCharacters> characters_{};
   int width_ = 0;
   int height_ = 0;
+};
+
+// A stamp and where its corner goes.
+struct PlacedStamp {
+  Point Corner;
+  Stamp Drawing;
+  // Its place may show this stamp already (a lamp of a column that kept its state): put one by
+  // one, only the changed ones need to go.
+  bool Changed = true;
+  // The same stamp at the same place, changed or not.
+  bool SameAs(const PlacedStamp& other) const { return Corner == other.Corner && Drawing == other.Drawing; }
 };
 
 }  // namespace platform

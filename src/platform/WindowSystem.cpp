@@ -1,11 +1,21 @@
 #include "platform/WindowSystem.h"
 
+#include "platform/Stamp.h"
+
 #include <sys/wait.h>
 
 #include <cerrno>
 #include <exception>
 
 namespace platform {
+
+void FormPeer::PaintStamps(const Rect& area, std::span<const PlacedStamp> stamps) {
+  for (const PlacedStamp& put : stamps) {
+    if (!put.Changed) continue;
+    const Point corner{area.Left + put.Corner.X, area.Top + put.Corner.Y};
+    PaintStamp(Rect{corner.X, corner.Y, corner.X + put.Drawing.Width(), corner.Y + put.Drawing.Height()}, put.Drawing);
+  }
+}
 
 void WindowSystem::ShowMessage(const std::string& text) {
   if (holdingMessages_)

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@ namespace platform {
 
 class Form;
 class Stamp;
+struct PlacedStamp;
 class Timer;
 class Widget;
 
@@ -52,6 +54,9 @@ class FormPeer {
     (void)stamp;
     PaintNow(area);
   }
+  // Paint area, where the form shows stamps (their corners from the area's) over what it showed,
+  // drawn in order. A backend may send them as one; by default each changed one is a PaintStamp.
+  virtual void PaintStamps(const Rect& area, std::span<const PlacedStamp> stamps);
   // A dialog widget was added to the form: make its toolkit widget and give it a peer.
   virtual void AddWidget(Widget& widget) { (void)widget; }
 };

@@ -1,5 +1,6 @@
 #include "shell/ClockModel.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -133,9 +134,18 @@ void ClockModel::Tick() {
   ShowTimeText(shows24 ? time24 : time12);
 
   std::string pattern = core::MakeLampPattern(table_.Cuts, time12, time24, settings_.Military);
-  for (const core::Lamp& lamp :
-       core::ChangedLamps(prevPattern_, pattern, table_.Face.Columns, HighestRow(), settings_.LeastTop))
-    SetLamp(lamp.Column, lamp.Row, lamp.Lit);
+  const std::vector<core::Lamp> changed =
+      core::ChangedLamps(prevPattern_, pattern, table_.Face.Columns, HighestRow(), settings_.LeastTop);
+  // The lamps come column by column; several of one column are painted as the column at once.
+  for (std::size_t first = 0; first < changed.size();) {
+    std::size_t end = first + 1;
+    while (end < changed.size() && changed[end].Column == changed[first].Column) ++end;
+    if (end - first >= 2)
+      SetColumnLamps(std::span<const core::Lamp>(changed).subspan(first, end - first));
+    else
+      SetLamp(changed[first].Column, changed[first].Row, changed[first].Lit);
+    first = end;
+  }
   prevPattern_ = pattern;
 
   const bool afternoon = suffix == "PM";
@@ -162,12 +172,30 @@ void ClockModel::PictureArrived(const std::function<bool()>& put) {
   TickAtOnce();
 }
 
-void ClockModel::SetLamp(int column, int row, bool lit) {
+void ClockModel::RecordLamp(int column, int row, bool lit) {
   const face::FaceLayout& layout = table_.Face;
   if (column < 0 || column >= layout.MatrixColumns || row < 0 || row >= layout.MatrixRows)
     throw std::out_of_range("Range check error: lamp (" + std::to_string(column) + ", " + std::to_string(row) + ")");
   lampStates_[static_cast<std::size_t>(column * layout.MatrixRows + row)] = lit ? 1 : 0;
+}
+
+void ClockModel::SetLamp(int column, int row, bool lit) {
+  RecordLamp(column, row, lit);
   face_->PaintLamp(column, row, lit);
+  face_->KeepOnScreen();
+}
+
+void ClockModel::SetColumnLamps(std::span<const core::Lamp> lamps) {
+  for (const core::Lamp& lamp : lamps) RecordLamp(lamp.Column, lamp.Row, lamp.Lit);
+  const int column = lamps.front().Column;
+  const int rows = std::min(HighestRow() + 1, table_.Face.MatrixRows);
+  std::vector<bool> lit(static_cast<std::size_t>(std::max(rows, 0)));
+  std::vector<bool> changed(lit.size());
+  for (int row = 0; row < rows; ++row)
+    lit[static_cast<std::size_t>(row)] = lampStates_[static_cast<std::size_t>(column * table_.Face.MatrixRows + row)] != 0;
+  for (const core::Lamp& lamp : lamps)
+    if (lamp.Row < rows) changed[static_cast<std::size_t>(lamp.Row)] = true;
+  face_->PaintColumn(column, lit, changed);
   face_->KeepOnScreen();
 }
 

@@ -4,10 +4,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "core/Settings.h"
 #include "core/Store.h"
+#include "core/TimeEncoding.h"
 #include "face/Face.h"
 #include "platform/Form.h"
 #include "platform/Timer.h"
@@ -140,6 +142,9 @@ class ClockModel {
   virtual void RecordPlaces() = 0;
 
  private:
+  // Records the lamps of one column (two or more) and paints the column's lamps at once.
+  void SetColumnLamps(std::span<const core::Lamp> lamps);
+  void RecordLamp(int column, int row, bool lit);
   int NumberOrDefault(const std::string& text, core::SettingId id);
   // A picture decoded after its repaint returned: put in place as a repaint would.
   void PictureArrived(const std::function<bool()>& put);

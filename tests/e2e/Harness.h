@@ -219,6 +219,7 @@ class PrivateServer {
   PrivateServer(const PrivateServer&) = delete;
   PrivateServer& operator=(const PrivateServer&) = delete;
   const std::string& Name() const { return display_; }
+  pid_t Pid() const { return pid_; }
   bool WaitReady() const;
   // Starts openbox on it; true once it manages the screen.
   bool StartWindowManager();

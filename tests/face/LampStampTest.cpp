@@ -2,6 +2,9 @@
 // there shows (the canvas's own ellipses are the oracle), on a colour or a patterned background.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
 #include "face/FaceGeometry.h"
 #include "face/LampPainter.h"
 #include "platform/Form.h"
@@ -58,6 +61,41 @@ TEST_P(LampStampTest, ShowsWhatDrawingTheLampsThereShows) {
   const face::Box dot = face::ColonBox(0, 1, c.Size);
   image.PutStamp(Point{dot.X1, dot.Y1}, face::EllipseStamp(core::clBlue, dot));
   face::FilledEllipse(oracle, core::clBlue, dot);
+  system.Flush();
+
+  EXPECT_EQ(system.WindowContent(form), expected);
+  EXPECT_EQ(image.Picture(), expected);
+}
+
+TEST_P(LampStampTest, AColumnPutAtOnceShowsWhatItsLampsPutOneByOneShow) {
+  const StampCase c = GetParam();
+  const int side = 3 * c.Size + 8;
+  platform::headless::HeadlessWindowSystem system;
+  platform::FormSpec faceWindow;
+  faceWindow.Name = "Face";
+  faceWindow.ClientWidth = faceWindow.ClientHeight = side;
+  platform::Form form(system, faceWindow);
+  platform::Image& image = form.AddImage("Face");
+  image.SetBounds(0, 0, side, side);
+  image.SetPicture(Background(side, c.Patterned));
+  form.Show();
+  system.Flush();
+
+  Bitmap expected = Background(side, c.Patterned);
+  platform::Canvas oracle(expected);
+  // A lamp put alone, then a column of three over it and below it, then the column again with
+  // other states: each lamp shows its last state.
+  const Point corner{2, 1};
+  image.PutStamp(Point{corner.X, corner.Y + c.Size}, face::LampStamp(c.Size, Lit));
+  for (const std::array<bool, 3>& lit : {std::array<bool, 3>{true, false, true}, std::array<bool, 3>{false, false, true}}) {
+    std::vector<platform::PlacedStamp> column;
+    for (int row = 0; row < 3; ++row) {
+      const face::LampColors& colors = lit[static_cast<std::size_t>(row)] ? Lit : Dark;
+      column.push_back(platform::PlacedStamp{Point{0, row * c.Size}, face::LampStamp(c.Size, colors)});
+      face::DrawLamp(oracle, Point{corner.X, corner.Y + row * c.Size}, c.Size, colors);
+    }
+    image.PutStamps(corner, column);
+  }
   system.Flush();
 
   EXPECT_EQ(system.WindowContent(form), expected);

@@ -260,21 +260,31 @@ void X11LampWindow::PaintNow(const Rect& area) {
   Invalidate(area);
 }
 
+bool X11LampWindow::TakesCopiesIn(const Rect& area) const {
+  // An area that waits to be painted whole is composed with the stamps in it.
+  for (const Rect& pending : pending_)
+    if (!Intersect(pending, area).Empty()) return false;
+  return true;
+}
+
 void X11LampWindow::PaintStamp(const Rect& area, const Stamp& stamp) {
   if (!Viewable() || !Usable()) return;  // the expose that follows the map paints everything
-  // An area that waits to be painted whole is composed with the stamp in it.
-  for (const Rect& pending : pending_) {
-    if (!Intersect(pending, area).Empty()) {
-      Invalidate(area);
+  // An opaque stamp's copy would cover pixels that a see-through window shows transparent.
+  const bool coversTransparency = stamp.Opaque() && shape_ && system_.LampPixels().HasAlpha() && !Covers(*shape_, area);
+  // A stamp the server cannot hold is drawn here, as any paint.
+  if (!TakesCopiesIn(area) || coversTransparency || !system_.Pictures().PutStamp(xid_, stamp, area.Left, area.Top))
+    Invalidate(area);
+}
+
+void X11LampWindow::PaintStamps(const Rect& area, std::span<const PlacedStamp> stamps) {
+  if (!Viewable() || !Usable()) return;
+  for (const PlacedStamp& put : stamps) {
+    if (put.Drawing.Opaque()) {
+      FormPeer::PaintStamps(area, stamps);  // each on its own, as PaintStamp takes it
       return;
     }
   }
-  // An opaque stamp's copy would cover pixels that a see-through window shows transparent.
-  if (stamp.Opaque() && shape_ && system_.LampPixels().HasAlpha() && !Covers(*shape_, area)) {
-    Invalidate(area);
-    return;
-  }
-  system_.Pictures().PutStamp(xid_, stamp, area.Left, area.Top);
+  if (!TakesCopiesIn(area) || !system_.Pictures().PutStamps(xid_, stamps, area.Left, area.Top)) Invalidate(area);
 }
 
 void X11LampWindow::Paint(const Rect& area) {
@@ -285,7 +295,7 @@ void X11LampWindow::Paint(const Rect& area) {
   form_.Compose(clipped, scratch);
   ClearOutsideShape(clipped, scratch);
   if (clipped == form_.ClientRect()) wholePaintSerial_ = NextRequest(system_.XDisplay());
-  system_.Pictures().Put(xid_, system_.PaintGC(), scratch, clipped.Left, clipped.Top);
+  system_.Pictures().Put(xid_, scratch, clipped.Left, clipped.Top);
 }
 
 std::optional<Point> X11LampWindow::PlaceNow() const {

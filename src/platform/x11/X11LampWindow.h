@@ -1,4 +1,5 @@
 #pragma once
+#include <span>
 #include <vector>
 
 #include "platform/x11/X11Toplevel.h"
@@ -24,6 +25,7 @@ class X11LampWindow final : public X11Toplevel {
   void Invalidate(const Rect& area) override;
   void PaintNow(const Rect& area) override;
   void PaintStamp(const Rect& area, const Stamp& stamp) override;
+  void PaintStamps(const Rect& area, std::span<const PlacedStamp> stamps) override;
 
   Window Xid() const override { return xid_; }
   bool OnXEvent(const XEvent& event) override;
@@ -39,6 +41,8 @@ class X11LampWindow final : public X11Toplevel {
   // that ignore the shape still show a round clock.
   void ClearOutsideShape(const Rect& area, Bitmap& pixels) const;
   void Paint(const Rect& area);
+  // The window can take stamps in area as copies now, rather than as a paint of the area.
+  bool TakesCopiesIn(const Rect& area) const;
   // Asks the window manager for the form's place; its answer comes as a ConfigureNotify.
   void RequestPlace();
   void MoveToPlace();

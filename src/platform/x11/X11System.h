@@ -63,8 +63,6 @@ class X11WindowSystem final : public WindowSystem {
   int LampDepth() const { return lampDepth_; }
   Colormap LampColormap() const { return lampColormap_; }
   const PixelFormat& LampPixels() const { return *lampPixels_; }
-  // For drawables of the lamp windows' depth.
-  GC PaintGC() const { return gc_; }
   // Small areas that repeat are copied from the server rather than sent again.
   PixmapCache& Pictures() { return *pictures_; }
   Bitmap& Scratch() { return scratch_; }
@@ -140,7 +138,6 @@ class X11WindowSystem final : public WindowSystem {
   bool ownLampColormap_ = false;
   std::unique_ptr<PixelFormat> lampPixels_;
   Atom compositorSelection_ = 0;  // _NET_WM_CM_S<screen>: owned while a compositing manager runs
-  GC gc_ = nullptr;
   std::unique_ptr<PixmapCache> pictures_;
   Bitmap scratch_;
   Rect screen_{};

@@ -80,13 +80,6 @@ X11WindowSystem::X11WindowSystem(std::string programName, std::string title, con
   ChooseLampVisual();
   const std::string selection = "_NET_WM_CM_S" + std::to_string(fl_screen);
   compositorSelection_ = XInternAtom(display_, selection.c_str(), False);
-  // Copies from our own pixmaps never need exposures: no NoExpose event wakes the loop. The GC
-  // is made on a drawable of the lamp windows' depth, which may not be the root's.
-  XGCValues values{};
-  values.graphics_exposures = False;
-  Pixmap depthSample = XCreatePixmap(display_, root, 1, 1, static_cast<unsigned>(lampDepth_));
-  gc_ = XCreateGC(display_, depthSample, GCGraphicsExposures, &values);
-  XFreePixmap(display_, depthSample);
   pictures_ = std::make_unique<PixmapCache>(display_, *lampPixels_, root, lampDepth_);
   screen_ = Rect{0, 0, DisplayWidth(display_, fl_screen), DisplayHeight(display_, fl_screen)};
   monitorReader_ = std::make_unique<X11Monitors>(display_, atoms_);
@@ -229,7 +222,6 @@ X11WindowSystem::~X11WindowSystem() {
   Fl::remove_timeout(OnDialogsMayBeClosed, this);
   if (dead_) pictures_->Abandon();
   pictures_.reset();
-  if (!dead_ && gc_) XFreeGC(display_, gc_);
   if (!dead_ && ownLampColormap_) XFreeColormap(display_, lampColormap_);
   RemoveErrorHandler();
   if (instance == this) instance = nullptr;

@@ -44,8 +44,9 @@ ErrorTrap::ErrorTrap(Display* display) : display_(display), first_(NextRequest(d
 }
 
 ErrorTrap::~ErrorTrap() {
-  // Answers still on their way belong to the trap: collect them before it goes.
-  XSync(display_, False);
+  // Answers still on their way belong to the trap: collect them before it goes (none are when
+  // nothing was asked since Failed's round trip).
+  if (LastKnownRequestProcessed(display_) + 1 != NextRequest(display_)) XSync(display_, False);
   innermost = outer_;
 }
 
