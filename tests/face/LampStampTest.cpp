@@ -29,6 +29,25 @@ Bitmap Background(int side, bool patterned) {
   return bitmap;
 }
 
+// A shown window of side × side whose one image holds the background.
+struct FaceWindow {
+  FaceWindow(int side, bool patterned) : Form(System, Spec(side)), Picture(Form.AddImage("Face")) {
+    Picture.SetBounds(0, 0, side, side);
+    Picture.SetPicture(Background(side, patterned));
+    Form.Show();
+    System.Flush();
+  }
+  static platform::FormSpec Spec(int side) {
+    platform::FormSpec spec;
+    spec.Name = "Face";
+    spec.ClientWidth = spec.ClientHeight = side;
+    return spec;
+  }
+  platform::headless::HeadlessWindowSystem System;
+  platform::Form Form;
+  platform::Image& Picture;
+};
+
 const face::LampColors Lit{core::clRed, 0x000080FF, core::clWhite};
 const face::LampColors Dark{0x00000055, core::clMaroon, 0x00808080};
 
@@ -37,16 +56,8 @@ class LampStampTest : public testing::TestWithParam<StampCase> {};
 TEST_P(LampStampTest, ShowsWhatDrawingTheLampsThereShows) {
   const StampCase c = GetParam();
   const int side = 3 * c.Size + 8;
-  platform::headless::HeadlessWindowSystem system;
-  platform::FormSpec faceWindow;
-  faceWindow.Name = "Face";
-  faceWindow.ClientWidth = faceWindow.ClientHeight = side;
-  platform::Form form(system, faceWindow);
-  platform::Image& image = form.AddImage("Face");
-  image.SetBounds(0, 0, side, side);
-  image.SetPicture(Background(side, c.Patterned));
-  form.Show();
-  system.Flush();
+  FaceWindow window(side, c.Patterned);
+  auto& [system, form, image] = window;
 
   Bitmap expected = Background(side, c.Patterned);
   platform::Canvas oracle(expected);
@@ -70,16 +81,8 @@ TEST_P(LampStampTest, ShowsWhatDrawingTheLampsThereShows) {
 TEST_P(LampStampTest, AColumnPutAtOnceShowsWhatItsLampsPutOneByOneShow) {
   const StampCase c = GetParam();
   const int side = 3 * c.Size + 8;
-  platform::headless::HeadlessWindowSystem system;
-  platform::FormSpec faceWindow;
-  faceWindow.Name = "Face";
-  faceWindow.ClientWidth = faceWindow.ClientHeight = side;
-  platform::Form form(system, faceWindow);
-  platform::Image& image = form.AddImage("Face");
-  image.SetBounds(0, 0, side, side);
-  image.SetPicture(Background(side, c.Patterned));
-  form.Show();
-  system.Flush();
+  FaceWindow window(side, c.Patterned);
+  auto& [system, form, image] = window;
 
   Bitmap expected = Background(side, c.Patterned);
   platform::Canvas oracle(expected);
@@ -107,16 +110,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LampStampTest,
                                          StampCase{16, true}, StampCase{33, true}, StampCase{255, true}));
 
 TEST(LampStamp, CutByTheImageEdgeIsDrawnAsAnyDrawing) {
-  platform::headless::HeadlessWindowSystem system;
-  platform::FormSpec faceWindow;
-  faceWindow.Name = "Face";
-  faceWindow.ClientWidth = faceWindow.ClientHeight = 20;
-  platform::Form form(system, faceWindow);
-  platform::Image& image = form.AddImage("Face");
-  image.SetBounds(0, 0, 20, 20);
-  image.SetPicture(Background(20, true));
-  form.Show();
-  system.Flush();
+  FaceWindow window(20, true);
+  auto& [system, form, image] = window;
   Bitmap expected = Background(20, true);
   platform::Canvas oracle(expected);
   image.PutStamp(Point{10, 10}, face::LampStamp(16, Lit));

@@ -62,8 +62,8 @@ PixmapCache::PixmapCache(Display* display, const PixelFormat& format, Drawable r
 PixmapCache::~PixmapCache() {
   if (abandoned_) return;
   for (const Entry& entry : entries_) XFreePixmap(display_, entry.Xid);
-  while (!groups_.empty()) DropGroup(groups_.begin());
-  while (!stamps_.empty()) DropStamp(stamps_.begin());
+  while (!groups_.empty()) Drop(groups_, groups_.begin());
+  while (!stamps_.empty()) Drop(stamps_, stamps_.begin());
   if (shapeGc_) XFreeGC(display_, shapeGc_);
   XFreeGC(display_, copyGc_);
   XFreePixmap(display_, depthSample_);
@@ -168,33 +168,26 @@ void PixmapCache::ReleaseShape(Pixmap shape) {
   });
 }
 
-void PixmapCache::DropStamp(std::vector<StampEntry>::iterator entry) {
+template <typename Held>
+void PixmapCache::Drop(std::vector<Held>& held, typename std::vector<Held>::iterator entry) {
   XFreePixmap(display_, entry->Pixels);
   const Pixmap shape = entry->Shape;
   stampBytes_ -= entry->Bytes;
-  stamps_.erase(entry);
-  ReleaseShape(shape);
-}
-
-void PixmapCache::DropGroup(std::vector<GroupEntry>::iterator entry) {
-  XFreePixmap(display_, entry->Pixels);
-  const Pixmap shape = entry->Shape;
-  stampBytes_ -= entry->Bytes;
-  groups_.erase(entry);
+  held.erase(entry);
   ReleaseShape(shape);
 }
 
 bool PixmapCache::MakeRoom(std::size_t bytes, bool forGroup) {
   if (bytes > MaxHeldBytes || bytes >= refusedBytes_) return false;
-  if (forGroup && groups_.size() >= MaxGroups) DropGroup(std::min_element(groups_.begin(), groups_.end(), OlderUse<GroupEntry>));
-  if (!forGroup && stamps_.size() >= MaxStamps) DropStamp(std::min_element(stamps_.begin(), stamps_.end(), OlderUse<StampEntry>));
+  if (forGroup && groups_.size() >= MaxGroups) Drop(groups_, std::min_element(groups_.begin(), groups_.end(), OlderUse<GroupEntry>));
+  if (!forGroup && stamps_.size() >= MaxStamps) Drop(stamps_, std::min_element(stamps_.begin(), stamps_.end(), OlderUse<StampEntry>));
   while (stampBytes_ + bytes > MaxHeldBytes) {
     auto stamp = std::min_element(stamps_.begin(), stamps_.end(), OlderUse<StampEntry>);
     auto group = std::min_element(groups_.begin(), groups_.end(), OlderUse<GroupEntry>);
     if (group != groups_.end() && (stamp == stamps_.end() || group->LastUse < stamp->LastUse))
-      DropGroup(group);
+      Drop(groups_, group);
     else if (stamp != stamps_.end())
-      DropStamp(stamp);
+      Drop(stamps_, stamp);
     else
       return false;
   }

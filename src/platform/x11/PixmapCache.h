@@ -109,8 +109,9 @@ class PixmapCache {
   // they cannot fit at all.
   bool MakeRoom(std::size_t bytes, bool forGroup);
   GC PlacedGc(Pixmap shape, int x, int y);
-  void DropStamp(std::vector<StampEntry>::iterator entry);
-  void DropGroup(std::vector<GroupEntry>::iterator entry);
+  // Frees a stamp or a group, and its shape once nothing else uses it.
+  template <typename Held>
+  void Drop(std::vector<Held>& held, typename std::vector<Held>::iterator entry);
   // Frees a shape that no stamp or group uses any more, with the GCs of its places.
   void ReleaseShape(Pixmap shape);
   // The pixmaps made since trap began: false (and they are freed) when the server refused one,
