@@ -1,23 +1,29 @@
 // Starts a clock under the X server of $DISPLAY and watches its window from outside, as a user
 // would see it:
 //   lamp-probe start PROGRAM [--hold S] [--settle S] [--phase F] [--window S] [--bytes 1]
-//                    [--options 1] [--led-size N] -- COMMAND...
+//                    [--options 1] [--led-size N] [--watch-seconds 1] -- COMMAND...
 //     (--led-size: the LEDSize the program was given, when not its default: the lamps are
 //     looked for where a face of that size has them)
 //     exec to window mapped, to first change, to first complete face (exec at fraction F of a
 //     wall-clock second); then over a steady run of S seconds after settling: CPU time,
 //     wake-ups, bytes sent to the X server (--bytes: through a counting relay), also per window
 //     of S seconds; memory at idle (peak, resident, PSS, private); with --options, resident
-//     memory after the options window was opened by a right click (xdotool) and closed.
-//   lamp-probe lag PROGRAM --seconds S [--window S] -- COMMAND...
-//     lag from the wall-clock second to the seconds lamps (or text) changing on screen, also
-//     the median and 99th percentile per window of S seconds.
+//     memory after the options window was opened by a right click (xdotool) and closed; with
+//     --watch-seconds, the seconds shown through the steady run, skipped, doubled or wrong, as
+//     the lag run counts them.
+//   lamp-probe lag PROGRAM --seconds S [--window S] [--spin 1] -- COMMAND...
+//     lag from the wall-clock second to the seconds lamps (or text) changing on screen, told by
+//     the server's DAMAGE notices on the window, also the median and 99th percentile per window
+//     of S seconds; --spin: the probe has a core of its own and waits for the notices without
+//     sleeping.
 // PROGRAM is Lumatick, Lumatick2, Lumatick3 (lamps decoded with the programs' own layout and
 // default settings), xclock (analog) or xclock-digital. Prints one line of key=value figures.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/Xdamage.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -470,6 +476,7 @@ struct StartRun {
   double Window = 0;   // seconds per window of the steady figures; 0: the whole run only
   bool Bytes = false;  // count the bytes to the X server through a relay
   bool Options = false;
+  bool WatchSeconds = false;  // through the steady run: which seconds showed (SecondsWatch)
 };
 
 // Opens the options window with a right click on the first lamp and closes it again: the
@@ -500,6 +507,143 @@ double OpenAndCloseOptions(const Screen& screen, const Target& target, const Chi
   }
   return shown;
 }
+
+// Until the connection is readable or the wall clock reaches `until`: asleep in the kernel, or,
+// on a core of the probe's own, asking again and again (a notice is seen within a microsecond,
+// not after the wake-up of an idle core).
+bool AwaitReadable(pollfd& connection, double until, bool spin) {
+  if (spin) {
+    while (Realtime() < until)
+      if (poll(&connection, 1, 0) > 0) return true;
+    return false;
+  }
+  const double wait = std::max(0.0, until - Realtime());
+  timespec timeout{static_cast<time_t>(wait), static_cast<long>((wait - std::floor(wait)) * 1e9)};
+  return ppoll(&connection, 1, &timeout, nullptr) > 0;
+}
+
+// Watches the area that changes once a second (the seconds lamps, or xclock's whole text). The
+// server tells of every drawing on the window as it does it (DAMAGE): the probe waits for that,
+// so it neither loads the server with reads nor adds a sampling interval to the lag. The time a
+// notice arrives is the lag's end; one read of the area once the drawing has ended (50 ms
+// without another notice) says whether the seconds changed and which second they show.
+class SecondsWatch {
+ public:
+  struct Figures {
+    std::vector<double> Lags, LagTimes;  // ms after the wall-clock second; when (CLOCK_REALTIME)
+    long Skipped = 0, Doubled = 0, Wrong = 0, Reads = 0, Notices = 0, Unchanged = 0;
+  };
+
+  SecondsWatch(const Screen& screen, const Target& target, const std::vector<Window>& windows, bool spin)
+      : display_(screen.X()), target_(target), spin_(spin) {
+    int damageError = 0;
+    if (!XDamageQueryExtension(display_, &damageEvent_, &damageError))
+      throw std::runtime_error("the X server has no DAMAGE extension");
+    if (target.Table) {
+      const int secondsWindow = target.Lamps.back().Window;
+      int x0 = 1 << 20, y0 = 1 << 20, x1 = 0, y1 = 0;
+      for (const Lamp& lamp : target.Lamps) {
+        if (!lamp.Seconds) continue;
+        x0 = std::min(x0, lamp.X), y0 = std::min(y0, lamp.Y), x1 = std::max(x1, lamp.X), y1 = std::max(y1, lamp.Y);
+      }
+      for (std::size_t i = 0; i < windows.size(); ++i) {
+        if (static_cast<int>(i) == secondsWindow)
+          captures_.push_back(std::make_unique<Capture>(display_, windows[i], x0, y0, x1 - x0 + 1, y1 - y0 + 1));
+        else
+          captures_.push_back(nullptr);
+      }
+      watched_ = static_cast<std::size_t>(secondsWindow);
+      area_ = XRectangle{static_cast<short>(x0), static_cast<short>(y0), static_cast<unsigned short>(x1 - x0 + 1),
+                         static_cast<unsigned short>(y1 - y0 + 1)};
+    } else {
+      captures_ = WholeWindows(display_, windows);
+    }
+    damage_ = XDamageCreate(display_, windows[watched_], XDamageReportRawRectangles);
+    XSync(display_, False);
+    captures_[watched_]->Read();
+    previous_ = captures_[watched_]->Bytes();
+  }
+  ~SecondsWatch() { XDamageDestroy(display_, damage_); }
+  SecondsWatch(const SecondsWatch&) = delete;
+  SecondsWatch& operator=(const SecondsWatch&) = delete;
+
+  // Watches until the wall clock reaches `end` and the drawing then under way has ended.
+  void Until(double end) {
+    Capture& capture = *captures_[watched_];
+    pollfd connection{ConnectionNumber(display_), POLLIN, 0};
+    for (;;) {
+      const double now = Realtime();
+      if (!std::isnan(burstStart_) && now - lastChange_ >= Quiet) {
+        ++seen_.Reads;
+        if (!capture.Read()) return;  // resized or gone: the program is not a clock any more
+        std::string frame = capture.Bytes();
+        if (frame != previous_) {
+          CloseBurst();
+          previous_.swap(frame);
+        } else {
+          ++seen_.Unchanged;
+        }
+        burstStart_ = NAN;
+        continue;
+      }
+      if (std::isnan(burstStart_) && now >= end) return;
+      if (XEventsQueued(display_, QueuedAlready) == 0 &&
+          !AwaitReadable(connection, std::isnan(burstStart_) ? end : lastChange_ + Quiet, spin_))
+        continue;
+      const double arrived = Realtime();
+      XEventsQueued(display_, QueuedAfterReading);
+      while (XEventsQueued(display_, QueuedAlready) > 0) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        if (event.type != damageEvent_ + XDamageNotify) continue;
+        ++seen_.Notices;
+        if (!Touches(reinterpret_cast<const XDamageNotifyEvent&>(event).area)) continue;
+        if (std::isnan(burstStart_)) burstStart_ = arrived;
+        lastChange_ = arrived;
+      }
+    }
+  }
+  const Figures& Seen() const { return seen_; }
+
+ private:
+  static constexpr double Quiet = 0.05;
+  bool Touches(const XRectangle& r) const {
+    return r.x < area_.x + area_.width && area_.x < r.x + r.width && r.y < area_.y + area_.height &&
+           area_.y < r.y + r.height;
+  }
+  void CloseBurst() {
+    const long second = static_cast<long>(std::floor(burstStart_));
+    seen_.Lags.push_back((burstStart_ - static_cast<double>(second)) * 1000);
+    seen_.LagTimes.push_back(burstStart_);
+    if (lastSecond_) {
+      if (second == *lastSecond_) ++seen_.Doubled;
+      else if (second > *lastSecond_ + 1) seen_.Skipped += second - *lastSecond_ - 1;
+    }
+    lastSecond_ = second;
+    if (target_.Table) {
+      std::optional<long> shown = ShownSecond(target_, Decode(target_, captures_, true), burstStart_);
+      if (!shown) {
+        ++seen_.Wrong;
+      } else {
+        if (lastShown_ && *shown == *lastShown_) ++seen_.Doubled;
+        lastShown_ = shown;
+      }
+    }
+  }
+
+  Display* display_;
+  const Target& target_;
+  bool spin_;
+  int damageEvent_ = 0;
+  Damage damage_ = 0;
+  std::vector<std::unique_ptr<Capture>> captures_;
+  std::size_t watched_ = 0;
+  XRectangle area_{0, 0, 0xffff, 0xffff};
+  std::string previous_;
+  double burstStart_ = NAN, lastChange_ = 0;
+  std::optional<long> lastSecond_, lastShown_;
+  Figures seen_;
+};
 
 int RunStart(const Target& target, const StartRun& run, char** command) {
   Screen screen;
@@ -557,13 +701,19 @@ int RunStart(const Target& target, const StartRun& run, char** command) {
   const bench::SchedulerTotals begin = bench::SchedulerOf(child.Pid);
   const double firstBytes = bytes();
   const double steadyStart = Monotonic();
+  std::unique_ptr<SecondsWatch> watch;
+  if (run.WatchSeconds) watch = std::make_unique<SecondsWatch>(screen, target, *windows, false);
+  const auto waitUntil = [&](double monotonic) {
+    if (watch) watch->Until(Realtime() + monotonic - Monotonic());
+    else SleepSeconds(monotonic - Monotonic());
+  };
   const long firstSecond = static_cast<long>(std::floor(Realtime()));
   std::vector<double> windowCpu, windowWakeups, windowBytes;
   bench::SchedulerTotals previous = begin;
   double previousBytes = firstBytes;
   const double window = run.Window > 0 ? run.Window : run.Hold;
   for (int k = 1; steadyStart + k * window <= steadyStart + run.Hold + 1e-6; ++k) {
-    SleepSeconds(steadyStart + k * window - Monotonic());
+    waitUntil(steadyStart + k * window);
     const bench::SchedulerTotals now = bench::SchedulerOf(child.Pid);
     const double nowBytes = bytes();
     windowCpu.push_back((now.CpuSeconds - previous.CpuSeconds) * 1000);
@@ -572,7 +722,9 @@ int RunStart(const Target& target, const StartRun& run, char** command) {
     previous = now;
     previousBytes = nowBytes;
   }
-  SleepSeconds(steadyStart + run.Hold - Monotonic());
+  waitUntil(steadyStart + run.Hold);
+  const SecondsWatch::Figures seen = watch ? watch->Seen() : SecondsWatch::Figures{};
+  watch.reset();
   const bench::SchedulerTotals end = bench::SchedulerOf(child.Pid);
   const double lastBytes = bytes();
   const double steady = Monotonic() - steadyStart;
@@ -598,6 +750,9 @@ int RunStart(const Target& target, const StartRun& run, char** command) {
   if (target.Table)
     std::printf(" lamp_changes=%ld x_bytes_per_lamp_change=%.1f", lampChanges,
                 lampChanges > 0 ? (lastBytes - firstBytes) / static_cast<double>(lampChanges) : NAN);
+  if (run.WatchSeconds)
+    std::printf(" seconds_seen=%zu seconds_skipped=%ld seconds_doubled=%ld seconds_wrong=%ld seconds_lag_median_ms=%.3f",
+                seen.Lags.size(), seen.Skipped, seen.Doubled, seen.Wrong, Percentile(seen.Lags, 0.5));
   if (run.Window > 0)
     std::printf(" win_cpu_ms=%s win_wakeups_per_s=%s win_x_bytes_per_min=%s", Joined(windowCpu, "%.2f").c_str(),
                 Joined(windowWakeups, "%.3f").c_str(), Joined(windowBytes, "%.0f").c_str());
@@ -608,7 +763,7 @@ int RunStart(const Target& target, const StartRun& run, char** command) {
   return 0;
 }
 
-int RunLag(const Target& target, double seconds, double window, char** command) {
+int RunLag(const Target& target, double seconds, double window, bool spin, char** command) {
   Screen screen;
   Child child = Launch(command);
   auto windows = AwaitWindows(screen, target, child, 10, nullptr);
@@ -618,71 +773,11 @@ int RunLag(const Target& target, double seconds, double window, char** command) 
     return 1;
   }
   SleepSeconds(1.5);  // past the start-up repaints
-  // The area that changes once a second: the seconds lamps, or xclock's whole text.
-  std::vector<std::unique_ptr<Capture>> captures;
-  std::size_t watched = 0;
-  if (target.Table) {
-    const int secondsWindow = target.Lamps.back().Window;
-    int x0 = 1 << 20, y0 = 1 << 20, x1 = 0, y1 = 0;
-    for (const Lamp& lamp : target.Lamps) {
-      if (!lamp.Seconds) continue;
-      x0 = std::min(x0, lamp.X), y0 = std::min(y0, lamp.Y), x1 = std::max(x1, lamp.X), y1 = std::max(y1, lamp.Y);
-    }
-    for (std::size_t i = 0; i < windows->size(); ++i) {
-      if (static_cast<int>(i) == secondsWindow)
-        captures.push_back(std::make_unique<Capture>(screen.X(), (*windows)[i], x0, y0, x1 - x0 + 1, y1 - y0 + 1));
-      else
-        captures.push_back(nullptr);
-    }
-    watched = static_cast<std::size_t>(secondsWindow);
-  } else {
-    captures = WholeWindows(screen.X(), *windows);
-  }
-  Capture& capture = *captures[watched];
-  std::vector<double> lags, lagTimes;
-  long skipped = 0, doubled = 0, wrong = 0, samples = 0;
-  std::optional<long> lastSecond;
-  std::optional<long> lastShown;
-  capture.Read();
-  std::string previous = capture.Bytes();
-  double burstStart = NAN, lastChange = 0;
-  auto closeBurst = [&]() {
-    const long second = static_cast<long>(std::floor(burstStart));
-    lags.push_back((burstStart - static_cast<double>(second)) * 1000);
-    lagTimes.push_back(burstStart);
-    if (lastSecond) {
-      if (second == *lastSecond) ++doubled;
-      else if (second > *lastSecond + 1) skipped += second - *lastSecond - 1;
-    }
-    lastSecond = second;
-    if (target.Table) {
-      std::optional<long> shown = ShownSecond(target, Decode(target, captures, true), burstStart);
-      if (!shown) {
-        ++wrong;
-      } else {
-        if (lastShown && *shown == *lastShown) ++doubled;
-        lastShown = shown;
-      }
-    }
-    burstStart = NAN;
-  };
-  const double end = Monotonic() + seconds;
-  while (Monotonic() < end) {
-    capture.Read();
-    const double now = Realtime();
-    ++samples;
-    std::string frame = capture.Bytes();
-    if (frame != previous) {
-      if (std::isnan(burstStart)) burstStart = now;
-      lastChange = now;
-      previous.swap(frame);
-    } else if (!std::isnan(burstStart) && now - lastChange > 0.05) {
-      closeBurst();
-    }
-    SleepSeconds(0.0002);
-  }
-  if (!std::isnan(burstStart)) closeBurst();
-  captures.clear();
+  SecondsWatch watch(screen, target, *windows, spin);
+  watch.Until(Realtime() + seconds);
+  const SecondsWatch::Figures& seen = watch.Seen();
+  const std::vector<double>& lags = seen.Lags;
+  const std::vector<double>& lagTimes = seen.LagTimes;
   Stop(child);
   // Median and 99th percentile of each whole window.
   std::vector<double> windowMedians, windowP99s;
@@ -705,11 +800,11 @@ int RunLag(const Target& target, double seconds, double window, char** command) 
       windowP99s.push_back(Percentile(part, 0.99));
     }
   }
-  std::printf("program=%s changes=%zu lag_median_ms=%.2f lag_p99_ms=%.2f lag_max_ms=%.2f skipped=%ld doubled=%ld "
-              "wrong=%ld samples_per_s=%.0f",
+  std::printf("program=%s changes=%zu lag_median_ms=%.3f lag_p99_ms=%.3f lag_max_ms=%.3f skipped=%ld doubled=%ld "
+              "wrong=%ld notices=%ld reads=%ld unchanged=%ld",
               target.Name.c_str(), lags.size(), Percentile(lags, 0.5), Percentile(lags, 0.99),
-              lags.empty() ? NAN : *std::max_element(lags.begin(), lags.end()), skipped, doubled, wrong,
-              static_cast<double>(samples) / seconds);
+              lags.empty() ? NAN : *std::max_element(lags.begin(), lags.end()), seen.Skipped, seen.Doubled, seen.Wrong,
+              seen.Notices, seen.Reads, seen.Unchanged);
   if (window > 0)
     std::printf(" win_lag_median_ms=%s win_lag_p99_ms=%s", Joined(windowMedians, "%.2f").c_str(),
                 Joined(windowP99s, "%.2f").c_str());
@@ -783,8 +878,8 @@ int RunLoad(const Target& target, double seconds, char** command) {
 int Usage() {
   std::fprintf(stderr,
                "usage: lamp-probe start PROGRAM [--hold S] [--settle S] [--phase F] [--window S] [--bytes 1]\n"
-               "                        [--options 1] [--led-size N] -- COMMAND...\n"
-               "       lamp-probe lag PROGRAM [--seconds S] [--window S] -- COMMAND...\n"
+               "                        [--options 1] [--led-size N] [--watch-seconds 1] -- COMMAND...\n"
+               "       lamp-probe lag PROGRAM [--seconds S] [--window S] [--spin 1] -- COMMAND...\n"
                "       lamp-probe load PROGRAM [--seconds S] -- COMMAND...\n");
   return 2;
 }
@@ -801,6 +896,7 @@ int main(int argc, char** argv) {
   StartRun start;
   double seconds = 20, window = 0;
   int ledSize = 0;
+  bool spin = false;
   int at = 3;
   for (; at < argc && std::strcmp(argv[at], "--") != 0; at += 2) {
     if (at + 1 >= argc) return Usage();
@@ -811,8 +907,10 @@ int main(int argc, char** argv) {
     else if (std::strcmp(argv[at], "--window") == 0) window = value;
     else if (std::strcmp(argv[at], "--bytes") == 0) start.Bytes = value != 0;
     else if (std::strcmp(argv[at], "--options") == 0) start.Options = value != 0;
+    else if (std::strcmp(argv[at], "--watch-seconds") == 0) start.WatchSeconds = value != 0;
     else if (std::strcmp(argv[at], "--seconds") == 0) seconds = value;
     else if (std::strcmp(argv[at], "--led-size") == 0) ledSize = static_cast<int>(value);
+    else if (std::strcmp(argv[at], "--spin") == 0) spin = value != 0;
     else return Usage();
   }
   if (at + 1 >= argc) return Usage();
@@ -821,7 +919,7 @@ int main(int argc, char** argv) {
     const Target target = MakeTarget(argv[2], ledSize);
     if (mode == "load") return RunLoad(target, seconds, argv + at + 1);
     if (mode == "start") return RunStart(target, start, argv + at + 1);
-    if (mode == "lag") return RunLag(target, seconds, window, argv + at + 1);
+    if (mode == "lag") return RunLag(target, seconds, window, spin, argv + at + 1);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "lamp-probe: %s\n", error.what());
     return 1;
