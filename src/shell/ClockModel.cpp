@@ -131,8 +131,9 @@ void ClockModel::Tick() {
   std::string suffix = time12.substr(time12.size() - 2);
   const bool shows24 = settings_.Military == core::HourMode::TwentyFour;
   std::string time24 = shows24 ? core::FormatTime24(now, separator_) : std::string();
-  ShowTimeText(shows24 ? time24 : time12);
 
+  // The lamps first: their copies go to the server ahead of the strip's, whose first showing of
+  // a character waits for the server's answer.
   std::string pattern = core::MakeLampPattern(table_.Cuts, time12, time24, settings_.Military);
   const std::vector<core::Lamp> changed =
       core::ChangedLamps(prevPattern_, pattern, table_.Face.Columns, HighestRow(), settings_.LeastTop);
@@ -150,6 +151,7 @@ void ClockModel::Tick() {
 
   const bool afternoon = suffix == "PM";
   if (table_.Face.HasPmLamp && pmLit_ != afternoon) SetPm(afternoon);
+  ShowTimeText(shows24 ? time24 : time12);
 }
 
 void ClockModel::RepaintForm() {

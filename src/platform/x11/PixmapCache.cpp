@@ -91,18 +91,21 @@ bool PixmapCache::PutStamp(Window window, const Stamp& stamp, int x, int y) {
   return true;
 }
 
+PixmapCache::GroupEntry* PixmapCache::FindGroup(std::span<const PlacedStamp> parts, std::uint64_t hash) {
+  for (GroupEntry& kept : groups_) {
+    if (kept.Hash == hash && std::equal(kept.Parts.begin(), kept.Parts.end(), parts.begin(), parts.end(),
+                                        [](const PlacedStamp& a, const PlacedStamp& b) { return a.SameAs(b); })) {
+      kept.LastUse = ++uses_;
+      return &kept;
+    }
+  }
+  return nullptr;
+}
+
 bool PixmapCache::PutStamps(Window window, std::span<const PlacedStamp> stamps, int x, int y) {
   if (abandoned_ || stamps.empty()) return true;
   const std::uint64_t hash = HashOf(stamps);
-  GroupEntry* group = nullptr;
-  for (GroupEntry& kept : groups_) {
-    if (kept.Hash == hash && std::equal(kept.Parts.begin(), kept.Parts.end(), stamps.begin(), stamps.end(),
-                                        [](const PlacedStamp& a, const PlacedStamp& b) { return a.SameAs(b); })) {
-      kept.LastUse = ++uses_;
-      group = &kept;
-      break;
-    }
-  }
+  GroupEntry* group = FindGroup(stamps, hash);
   if (group == nullptr) {
     int width = 0, height = 0;
     bool composable = true;
@@ -114,7 +117,9 @@ bool PixmapCache::PutStamps(Window window, std::span<const PlacedStamp> stamps, 
     }
     if (composable && HeldBytes(width, height) <= MaxGroupBytes) {
       if (std::find(seenGroups_.begin(), seenGroups_.end(), hash) != seenGroups_.end()) {
-        group = AddGroup(stamps, hash, width, height);
+        if (waiting_.size() < MaxGroups &&
+            std::none_of(waiting_.begin(), waiting_.end(), [&](const WaitingGroup& w) { return w.Hash == hash; }))
+          waiting_.push_back(WaitingGroup{std::vector<PlacedStamp>(stamps.begin(), stamps.end()), hash, width, height});
       } else {
         seenGroups_[nextSeen_] = hash;
         nextSeen_ = (nextSeen_ + 1) % SeenGroups;
@@ -300,6 +305,15 @@ PixmapCache::GroupEntry* PixmapCache::AddGroup(std::span<const PlacedStamp> part
   stampBytes_ += bytes;
   groups_.push_back(std::move(group));
   return &groups_.back();
+}
+
+void PixmapCache::ComposeWaiting() {
+  std::vector<WaitingGroup> waiting;
+  waiting.swap(waiting_);
+  for (const WaitingGroup& group : waiting) {
+    if (abandoned_) return;
+    if (!FindGroup(group.Parts, group.Hash)) AddGroup(group.Parts, group.Hash, group.Width, group.Height);
+  }
 }
 
 void PixmapCache::Abandon() { abandoned_ = true; }

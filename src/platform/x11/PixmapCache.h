@@ -63,6 +63,11 @@ class PixmapCache {
   // server from its stamps; else the changed ones one by one. False when the server cannot hold
   // them (the caller draws them).
   bool PutStamps(Window window, std::span<const PlacedStamp> stamps, int x, int y);
+  // A group shown the second time is composed once the tick's drawing has gone out: composing
+  // checks the new pixmap with a round trip, which would hold back the copies that show the
+  // time. Until then it is put stamp by stamp.
+  bool HasWaiting() const { return !waiting_.empty(); }
+  void ComposeWaiting();
   // The connection is gone: nothing is freed on the server any more.
   void Abandon();
   // An unclipped GC for drawables of the windows' depth, without exposures.
@@ -101,7 +106,13 @@ class PixmapCache {
     GC Clip = nullptr;
     std::uint64_t LastUse = 0;
   };
+  struct WaitingGroup {
+    std::vector<PlacedStamp> Parts;
+    std::uint64_t Hash = 0;
+    int Width = 0, Height = 0;
+  };
   StampEntry* FindStamp(const Stamp& stamp, std::uint64_t hash);
+  GroupEntry* FindGroup(std::span<const PlacedStamp> parts, std::uint64_t hash);
   // Sends the stamp to the server; nothing when it refuses it or it cannot be held.
   StampEntry* AddStamp(const Stamp& stamp, std::uint64_t hash);
   GroupEntry* AddGroup(std::span<const PlacedStamp> parts, std::uint64_t hash, int width, int height);
@@ -128,6 +139,7 @@ class PixmapCache {
   std::vector<Entry> entries_;
   std::vector<StampEntry> stamps_;
   std::vector<GroupEntry> groups_;
+  std::vector<WaitingGroup> waiting_;
   std::vector<PlacedShape> places_;
   // Made on a drawable of the windows' depth, which may not be the root's: a GC serves drawables
   // of its own depth only.

@@ -65,6 +65,9 @@ class X11WindowSystem final : public WindowSystem {
   const PixelFormat& LampPixels() const { return *lampPixels_; }
   // Small areas that repeat are copied from the server rather than sent again.
   PixmapCache& Pictures() { return *pictures_; }
+  // What the cache keeps waiting (PixmapCache::ComposeWaiting) is made after the loop has sent
+  // the requests of this turn.
+  void ComposeWhenSent();
   Bitmap& Scratch() { return scratch_; }
   const std::string& ProgramName() const { return programName_; }
   // The display connection is gone: no X call may be made any more.
@@ -103,6 +106,7 @@ class X11WindowSystem final : public WindowSystem {
   static int OnIoError(Display* display);
   static void OnConnectionReadable(int fd, void* data);
   static void BeforeWait(void* data);
+  static void OnRequestsSent(void* data);
   void DispatchEvents();
   void SelectRootEvents();
   static void OnDialogsMayBeClosed(void* data);

@@ -210,8 +210,19 @@ void X11WindowSystem::BeforeWait(void* data) {
   SendRequests(self->display_);
 }
 
+void X11WindowSystem::ComposeWhenSent() {
+  // A timeout of no time runs after the loop's flush and its look at the sockets, before it sleeps.
+  if (!dead_ && pictures_->HasWaiting() && !Fl::has_timeout(OnRequestsSent, this)) Fl::add_timeout(0.0, OnRequestsSent, this);
+}
+
+void X11WindowSystem::OnRequestsSent(void* data) {
+  auto* self = static_cast<X11WindowSystem*>(data);
+  if (!self->dead_) self->pictures_->ComposeWaiting();
+}
+
 X11WindowSystem::~X11WindowSystem() {
   offLoop_.reset();
+  Fl::remove_timeout(OnRequestsSent, this);
   if (!toolkitOpen_) {
     Fl::remove_check(BeforeWait, this);
     Fl::remove_fd(ConnectionNumber(display_));
