@@ -104,6 +104,7 @@ PixmapCache::GroupEntry* PixmapCache::FindGroup(std::span<const PlacedStamp> par
 
 bool PixmapCache::PutStamps(Window window, std::span<const PlacedStamp> stamps, int x, int y) {
   if (abandoned_ || stamps.empty()) return true;
+  DropRefusedGroups();
   const std::uint64_t hash = HashOf(stamps);
   GroupEntry* group = FindGroup(stamps, hash);
   if (group == nullptr) {
@@ -267,7 +268,7 @@ PixmapCache::GroupEntry* PixmapCache::AddGroup(std::span<const PlacedStamp> part
   group.Bytes = bytes;
   for (const GroupEntry& kept : groups_)
     if (kept.Width == width && kept.Height == height && SameShape(kept.Parts, parts)) group.Shape = kept.Shape;
-  ErrorTrap trap(display_);
+  group.FirstRequest = NextRequest(display_);
   Pixmap newShape = 0;
   group.Pixels = XCreatePixmap(display_, root_, static_cast<unsigned>(width), static_cast<unsigned>(height),
                                static_cast<unsigned>(depth_));
@@ -295,7 +296,7 @@ PixmapCache::GroupEntry* PixmapCache::AddGroup(std::span<const PlacedStamp> part
               part.Corner.X, part.Corner.Y);
     if (newShape) XCopyArea(display_, stamp->Shape, newShape, shapeGc_, 0, 0, w, h, part.Corner.X, part.Corner.Y);
   }
-  if (!Accepted(trap, bytes, {group.Pixels, newShape})) return nullptr;
+  group.LastRequest = NextRequest(display_) - 1;
   if (!complete) {
     XFreePixmap(display_, group.Pixels);
     if (newShape) XFreePixmap(display_, newShape);
@@ -305,6 +306,27 @@ PixmapCache::GroupEntry* PixmapCache::AddGroup(std::span<const PlacedStamp> part
   stampBytes_ += bytes;
   groups_.push_back(std::move(group));
   return &groups_.back();
+}
+
+bool PixmapCache::TakeFailure(const XFailure& failure) {
+  for (GroupEntry& group : groups_) {
+    if (failure.Serial >= group.FirstRequest && failure.Serial <= group.LastRequest) {
+      group.Refused = true;
+      return true;
+    }
+  }
+  return false;
+}
+
+void PixmapCache::DropRefusedGroups() {
+  const auto refused = [](const GroupEntry& group) { return group.Refused; };
+  if (std::none_of(groups_.begin(), groups_.end(), refused)) return;
+  ErrorTrap trap(display_);  // freeing a pixmap the server never made fails too
+  for (auto group = std::find_if(groups_.begin(), groups_.end(), refused); group != groups_.end();
+       group = std::find_if(groups_.begin(), groups_.end(), refused)) {
+    refusedBytes_ = std::min(refusedBytes_, group->Bytes);
+    Drop(groups_, group);
+  }
 }
 
 void PixmapCache::ComposeWaiting() {

@@ -8,6 +8,7 @@
 #include "picture/Bitmap.h"
 #include "platform/Stamp.h"
 #include "platform/x11/ScreenCopy.h"
+#include "platform/x11/XErrors.h"
 
 #include <X11/Xlib.h>
 
@@ -63,11 +64,15 @@ class PixmapCache {
   // server from its stamps; else the changed ones one by one. False when the server cannot hold
   // them (the caller draws them).
   bool PutStamps(Window window, std::span<const PlacedStamp> stamps, int x, int y);
-  // A group shown the second time is composed once the tick's drawing has gone out: composing
-  // checks the new pixmap with a round trip, which would hold back the copies that show the
-  // time. Until then it is put stamp by stamp.
+  // A group shown the second time is composed once the tick's drawing has gone out, and put
+  // stamp by stamp until then. Composing asks for no answer: a server without the memory for
+  // it refuses one of its requests (TakeFailure) long before the group's next showing, which
+  // then finds it gone and puts the stamps.
   bool HasWaiting() const { return !waiting_.empty(); }
   void ComposeWaiting();
+  // A failure of a request that composed a group: true when it was one (called inside Xlib: no
+  // X call).
+  bool TakeFailure(const XFailure& failure);
   // The connection is gone: nothing is freed on the server any more.
   void Abandon();
   // An unclipped GC for drawables of the windows' depth, without exposures.
@@ -98,6 +103,8 @@ class PixmapCache {
     Pixmap Shape = 0;  // shared by groups of one shape
     std::size_t Bytes = 0;
     std::uint64_t LastUse = 0;
+    unsigned long FirstRequest = 0, LastRequest = 0;  // that composed it
+    bool Refused = false;
   };
   // A GC whose clip mask is Shape with its origin at (X, Y), for any of the windows.
   struct PlacedShape {
@@ -113,6 +120,8 @@ class PixmapCache {
   };
   StampEntry* FindStamp(const Stamp& stamp, std::uint64_t hash);
   GroupEntry* FindGroup(std::span<const PlacedStamp> parts, std::uint64_t hash);
+  // Frees the groups the server refused, and asks for none as large again.
+  void DropRefusedGroups();
   // Sends the stamp to the server; nothing when it refuses it or it cannot be held.
   StampEntry* AddStamp(const Stamp& stamp, std::uint64_t hash);
   GroupEntry* AddGroup(std::span<const PlacedStamp> parts, std::uint64_t hash, int width, int height);

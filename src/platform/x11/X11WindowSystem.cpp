@@ -529,6 +529,7 @@ int X11WindowSystem::OnSystemEvent(void* event, void* data) {
 }
 
 void X11WindowSystem::OnXFailure(const XFailure& failure) {
+  if (pictures_ && pictures_->TakeFailure(failure)) return;  // a column it could not keep: put lamp by lamp
   ReportOnce(programName_.c_str(), failure);
   // A window that is gone or no longer drawable: that window's end, from the event loop.
   if ((failure.Code == BadWindow || failure.Code == BadDrawable) && peers_.count(failure.Resource)) {
