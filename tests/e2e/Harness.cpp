@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -271,6 +272,16 @@ bool Desktop::Viewable(Window window) const {
 bool Desktop::WaitManaged(Window window, Millis timeout) const {
   return WaitUntil([&] { return !ReadLongs(window, "WM_STATE", AtomOf("WM_STATE")).empty() && Viewable(window); },
                    timeout);
+}
+
+bool Desktop::WaitClosed(Window window, Millis timeout) const {
+  return WaitUntil(
+      [&] {
+        if (Viewable(window)) return false;
+        std::vector<unsigned long> clients = ReadLongs(Root(), "_NET_CLIENT_LIST", XA_WINDOW);
+        return std::find(clients.begin(), clients.end(), window) == clients.end();
+      },
+      timeout);
 }
 
 bool Desktop::WaitFocused(Window window, Millis timeout) const {
