@@ -103,11 +103,17 @@ void OffLoopWorker::Work(std::shared_ptr<Shared> shared) {
   for (;;) {
     shared->Changed.wait(lock, [&] { return shared->Stopping || !shared->Waiting.empty(); });
     if (shared->Stopping) break;
+    // Everything from taking a work to the end of its captures allocates or frees: forks wait
+    // for all of it, not just for the work itself.
+    lock.unlock();
+    std::lock_guard<std::timed_mutex> running(WorkRunning());
+    lock.lock();
+    if (shared->Stopping) break;
+    if (shared->Waiting.empty()) continue;
     Job job = std::move(shared->Waiting.front());
     shared->Waiting.pop_front();
     lock.unlock();
     try {
-      std::lock_guard<std::timed_mutex> running(WorkRunning());
       if (job.Work) job.Work();
     } catch (...) {
       // A work reports its own failures through its done; nothing may end the thread.
