@@ -139,7 +139,7 @@ TEST(DialogText, AnOptionsWindowOpenedAgainAfterItClosedLooksTheSame) {
       const Box area = desktop.Geometry(*options);
       pixels = desktop.WindowArea(*options, Box{0, 0, area.Width, area.Height});
       desktop.Close(*options);
-      ASSERT_TRUE(Desktop::WaitUntil([&] { return !desktop.Viewable(*options); }, 3000ms)) << "it did not close";
+      ASSERT_TRUE(desktop.WaitClosed(*options, 3000ms)) << "it did not close";
       std::this_thread::sleep_for(300ms);  // past the closing's clean-up
     }
     ASSERT_FALSE(Uniform(*shown[0])) << "nothing drawn";

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -167,6 +168,7 @@ std::unique_ptr<Process> Process::Launch(const std::string& program, const Confi
   for (auto& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
 
+  if (const char* display = std::getenv("DISPLAY"); display && *display) Desktop().WaitUntilEndedProgramsAreLetGo();
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
@@ -271,6 +273,30 @@ bool Desktop::Viewable(Window window) const {
 bool Desktop::WaitManaged(Window window, Millis timeout) const {
   return WaitUntil([&] { return !ReadLongs(window, "WM_STATE", AtomOf("WM_STATE")).empty() && Viewable(window); },
                    timeout);
+}
+
+void Desktop::WaitUntilEndedProgramsAreLetGo(Millis timeout) const {
+  WaitUntil(
+      [&] {
+        for (unsigned long window : ReadLongs(Root(), "_NET_CLIENT_LIST", XA_WINDOW)) {
+          XWindowAttributes attributes;
+          if (!XGetWindowAttributes(display_, window, &attributes)) return false;  // destroyed, still listed
+          std::vector<unsigned long> owner = ReadLongs(window, "_NET_WM_PID", XA_CARDINAL);
+          if (!owner.empty() && kill(static_cast<pid_t>(owner[0]), 0) != 0 && errno == ESRCH) return false;
+        }
+        return true;
+      },
+      timeout);
+}
+
+bool Desktop::WaitClosed(Window window, Millis timeout) const {
+  return WaitUntil(
+      [&] {
+        if (Viewable(window)) return false;
+        std::vector<unsigned long> clients = ReadLongs(Root(), "_NET_CLIENT_LIST", XA_WINDOW);
+        return std::find(clients.begin(), clients.end(), window) == clients.end();
+      },
+      timeout);
 }
 
 bool Desktop::WaitFocused(Window window, Millis timeout) const {

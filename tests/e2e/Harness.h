@@ -149,6 +149,15 @@ class Desktop {
   bool Viewable(Window window) const;
   // Waits until the window manager has taken the window (set WM_STATE on it) and it is mapped.
   bool WaitManaged(Window window, Millis timeout = 5000ms) const;
+  // Waits until the window manager holds no window of a program that has ended. The server
+  // gives a new client the window ids of one that left, and a window manager still busy with
+  // the old windows may take a new program's window for one of them (fluxbox then destroys it
+  // with the old one's frame): Process::Launch waits for this first.
+  void WaitUntilEndedProgramsAreLetGo(Millis timeout = 3000ms) const;
+  // Waits until the window is gone from the screen and the window manager has let it go (taken it
+  // out of _NET_CLIENT_LIST): until then a window manager may still send a click meant for
+  // another window to it, or to its modal parent's place in the focus order.
+  bool WaitClosed(Window window, Millis timeout = 5000ms) const;
   // Waits until the keyboard focus is in the window (it or one of its children): typed keys go
   // there from then on.
   bool WaitFocused(Window window, Millis timeout = 5000ms) const;

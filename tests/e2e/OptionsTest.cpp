@@ -185,7 +185,7 @@ TEST_F(OptionsWindowTest, AnOptionsWindowOpenedAgainTakesATypedAndComposedPictur
     Open(c.program, c.instance);
     if (HasFatalFailure()) return;
     desktop.Close(options);
-    ASSERT_TRUE(Desktop::WaitUntil([&] { return !desktop.Viewable(options); }, 3000ms)) << "it did not close";
+    ASSERT_TRUE(desktop.WaitClosed(options, 3000ms)) << "it did not close";
     std::this_thread::sleep_for(300ms);  // past the closing's clean-up
     auto again = desktop.OpenOptions(process->Pid(), clock, c.instance);
     ASSERT_TRUE(again) << "the options window did not show again";
@@ -245,7 +245,7 @@ TEST_F(OptionsWindowTest, ADoubleClickedFileOfTheBrowserBecomesThePicturePath) {
   Box lists = desktop.Geometry(*browser);
   desktop.Click(lists.Left + FirstFile.X, lists.Top + FirstFile.Y);
   desktop.Click(lists.Left + FirstFile.X, lists.Top + FirstFile.Y);
-  EXPECT_TRUE(Desktop::WaitUntil([&] { return !desktop.Viewable(*browser); }, 2000ms)) << "the browser stayed open";
+  EXPECT_TRUE(desktop.WaitClosed(*browser, 2000ms)) << "the browser stayed open";
 
   ClickOptions(ExitPanel);
   EXPECT_EQ(process->WaitExit(), 0);
@@ -284,7 +284,7 @@ TEST_F(OptionsWindowTest, TheOpenDialogTakesTypedNamesAndCancelKeepsThePath) {
     desktop.WaitFocused(*dialog);  // the typed name goes into it
     desktop.Type(c.typed);
     desktop.Key(c.key);
-    EXPECT_TRUE(Desktop::WaitUntil([&] { return !desktop.Viewable(*dialog); }, 2000ms)) << "the dialog stayed open";
+    EXPECT_TRUE(desktop.WaitClosed(*dialog, 2000ms)) << "the dialog stayed open";
     ClickOptions(Exit3);
     EXPECT_EQ(process->WaitExit(), 0);
     auto text = config.ReadStore("Lumatick3");

@@ -297,7 +297,7 @@ TEST(ProgramFiles, NothingIsWrittenButTheSettingsFileAndItsLock) {
   std::optional<Window> box = WaitForMessageBox(desktop, *process, "Lumatick");
   ASSERT_TRUE(box);
   desktop.Close(*box);
-  ASSERT_TRUE(Desktop::WaitUntil([&] { return !desktop.Viewable(*box); }));
+  ASSERT_TRUE(desktop.WaitClosed(*box));
   // The options window, with the focus on its controls.
   std::optional<Window> clock = desktop.WaitForWindow(process->Pid(), "form1");
   ASSERT_TRUE(clock);

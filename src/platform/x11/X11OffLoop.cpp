@@ -1,5 +1,6 @@
 #include "platform/x11/X11OffLoop.h"
 
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -18,6 +19,29 @@ namespace platform::x11 {
 namespace {
 
 constexpr auto EndWait = std::chrono::milliseconds(300);
+// How long a fork waits for the work under way; works are bounded in time, so only a worker
+// left running at the end could hold it longer.
+constexpr auto ForkWait = std::chrono::seconds(2);
+
+// A fork while a work runs would give the child whatever locks the work held at that moment
+// (the allocator's among them, which a sanitizer's allocator does not release for the child),
+// and the child (the glyph renderer) would hang on its first allocation. So forks wait until no
+// work runs.
+std::timed_mutex& WorkRunning() {
+  static std::timed_mutex running;
+  return running;
+}
+bool forkHoldsWork = false;  // set and read by the forking thread only
+
+void HoldWorkForFork() { forkHoldsWork = WorkRunning().try_lock_for(ForkWait); }
+void ReleaseWorkAfterFork() {
+  if (forkHoldsWork) WorkRunning().unlock();
+  forkHoldsWork = false;
+}
+void GuardForks() {
+  static std::once_flag once;
+  std::call_once(once, [] { pthread_atfork(HoldWorkForFork, ReleaseWorkAfterFork, ReleaseWorkAfterFork); });
+}
 
 struct Job {
   std::function<void()> Work;
@@ -43,6 +67,7 @@ struct OffLoopWorker::Shared {
 OffLoopWorker::OffLoopWorker(WindowSystem& system) : system_(system), shared_(std::make_shared<Shared>()) {
   shared_->Wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (shared_->Wake < 0) return;
+  GuardForks();
   try {
     thread_ = std::thread(Work, shared_);
   } catch (const std::system_error&) {
@@ -78,6 +103,13 @@ void OffLoopWorker::Work(std::shared_ptr<Shared> shared) {
   for (;;) {
     shared->Changed.wait(lock, [&] { return shared->Stopping || !shared->Waiting.empty(); });
     if (shared->Stopping) break;
+    // Everything from taking a work to the end of its captures allocates or frees: forks wait
+    // for all of it, not just for the work itself.
+    lock.unlock();
+    std::lock_guard<std::timed_mutex> running(WorkRunning());
+    lock.lock();
+    if (shared->Stopping) break;
+    if (shared->Waiting.empty()) continue;
     Job job = std::move(shared->Waiting.front());
     shared->Waiting.pop_front();
     lock.unlock();
