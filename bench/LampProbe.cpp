@@ -532,6 +532,7 @@ class SecondsWatch {
   struct Figures {
     std::vector<double> Lags, LagTimes;  // ms after the wall-clock second; when (CLOCK_REALTIME)
     long Skipped = 0, Doubled = 0, Wrong = 0, Reads = 0, Notices = 0, Unchanged = 0;
+    std::vector<double> Missed;  // the wall-clock seconds skipped, doubled or wrong
   };
 
   SecondsWatch(const Screen& screen, const Target& target, const std::vector<Window>& windows, bool spin)
@@ -613,17 +614,20 @@ class SecondsWatch {
   }
   void CloseBurst() {
     const long second = static_cast<long>(std::floor(burstStart_));
+    if (Debug()) std::fprintf(stderr, "change at %.6f\n", burstStart_);
     seen_.Lags.push_back((burstStart_ - static_cast<double>(second)) * 1000);
     seen_.LagTimes.push_back(burstStart_);
     if (lastSecond_) {
       if (second == *lastSecond_) ++seen_.Doubled;
       else if (second > *lastSecond_ + 1) seen_.Skipped += second - *lastSecond_ - 1;
+      if (second == *lastSecond_ || second > *lastSecond_ + 1) seen_.Missed.push_back(static_cast<double>(second));
     }
     lastSecond_ = second;
     if (target_.Table) {
       std::optional<long> shown = ShownSecond(target_, Decode(target_, captures_, true), burstStart_);
       if (!shown) {
         ++seen_.Wrong;
+        seen_.Missed.push_back(static_cast<double>(second));
       } else {
         if (lastShown_ && *shown == *lastShown_) ++seen_.Doubled;
         lastShown_ = shown;
@@ -751,8 +755,10 @@ int RunStart(const Target& target, const StartRun& run, char** command) {
     std::printf(" lamp_changes=%ld x_bytes_per_lamp_change=%.1f", lampChanges,
                 lampChanges > 0 ? (lastBytes - firstBytes) / static_cast<double>(lampChanges) : NAN);
   if (run.WatchSeconds)
-    std::printf(" seconds_seen=%zu seconds_skipped=%ld seconds_doubled=%ld seconds_wrong=%ld seconds_lag_median_ms=%.3f",
-                seen.Lags.size(), seen.Skipped, seen.Doubled, seen.Wrong, Percentile(seen.Lags, 0.5));
+    std::printf(" seconds_seen=%zu seconds_skipped=%ld seconds_doubled=%ld seconds_wrong=%ld seconds_lag_median_ms=%.3f"
+                " seconds_missed_at=%s",
+                seen.Lags.size(), seen.Skipped, seen.Doubled, seen.Wrong, Percentile(seen.Lags, 0.5),
+                (seen.Missed.empty() ? std::string("none") : Joined(seen.Missed, "%.0f")).c_str());
   if (run.Window > 0)
     std::printf(" win_cpu_ms=%s win_wakeups_per_s=%s win_x_bytes_per_min=%s", Joined(windowCpu, "%.2f").c_str(),
                 Joined(windowWakeups, "%.3f").c_str(), Joined(windowBytes, "%.0f").c_str());
@@ -801,10 +807,10 @@ int RunLag(const Target& target, double seconds, double window, bool spin, char*
     }
   }
   std::printf("program=%s changes=%zu lag_median_ms=%.3f lag_p99_ms=%.3f lag_max_ms=%.3f skipped=%ld doubled=%ld "
-              "wrong=%ld notices=%ld reads=%ld unchanged=%ld",
+              "wrong=%ld notices=%ld reads=%ld unchanged=%ld missed_at=%s",
               target.Name.c_str(), lags.size(), Percentile(lags, 0.5), Percentile(lags, 0.99),
               lags.empty() ? NAN : *std::max_element(lags.begin(), lags.end()), seen.Skipped, seen.Doubled, seen.Wrong,
-              seen.Notices, seen.Reads, seen.Unchanged);
+              seen.Notices, seen.Reads, seen.Unchanged, (seen.Missed.empty() ? std::string("none") : Joined(seen.Missed, "%.0f")).c_str());
   if (window > 0)
     std::printf(" win_lag_median_ms=%s win_lag_p99_ms=%s", Joined(windowMedians, "%.2f").c_str(),
                 Joined(windowP99s, "%.2f").c_str());

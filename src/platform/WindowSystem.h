@@ -97,6 +97,9 @@ class WindowSystem {
   // Makes sure earlier window changes reached the window system and the windows that a window
   // put out of sight uncovered have repainted (before a screen copy).
   virtual void Sync() = 0;
+  // Hands what was drawn so far to the window system now, not with the rest of the loop's turn,
+  // and waits for nothing.
+  virtual void SendDrawing() {}
   // True where the lamp windows' SeeThroughPixel shows the desktop behind them live (a
   // compositing manager runs); asked again at each use, as one may start or stop at any time.
   virtual bool DesktopShowsThrough() { return false; }

@@ -132,8 +132,8 @@ void ClockModel::Tick() {
   const bool shows24 = settings_.Military == core::HourMode::TwentyFour;
   std::string time24 = shows24 ? core::FormatTime24(now, separator_) : std::string();
 
-  // The lamps first: their copies go to the server ahead of the strip's, whose first showing of
-  // a character waits for the server's answer.
+  // The lamps first: their copies go to the server ahead of the strip's, which takes longer to
+  // find, and whose first showing of a character waits for the server's answer.
   std::string pattern = core::MakeLampPattern(table_.Cuts, time12, time24, settings_.Military);
   const std::vector<core::Lamp> changed =
       core::ChangedLamps(prevPattern_, pattern, table_.Face.Columns, HighestRow(), settings_.LeastTop);
@@ -151,6 +151,9 @@ void ClockModel::Tick() {
 
   const bool afternoon = suffix == "PM";
   if (table_.Face.HasPmLamp && pmLit_ != afternoon) SetPm(afternoon);
+  // The lamps leave now; the strip's text, and the colon dots of the timer woken with this one,
+  // follow in a write of their own.
+  system_.SendDrawing();
   ShowTimeText(shows24 ? time24 : time12);
 }
 

@@ -42,6 +42,7 @@ class X11WindowSystem final : public WindowSystem {
   std::vector<Monitor> Monitors() override { return monitors_; }
   std::optional<Bitmap> CopyScreen(const Rect& area) override;
   void Sync() override;
+  void SendDrawing() override;
   bool DesktopShowsThrough() override;
   void ShowBox(BoxKind kind, const std::string& text) override;
   bool ChooseColor(std::uint32_t& color) override;

@@ -334,6 +334,10 @@ void X11WindowSystem::Sync() {
   if (!uncovering.empty()) screenSettling_ = true;
 }
 
+void X11WindowSystem::SendDrawing() {
+  if (!dead_) SendRequests(display_);
+}
+
 void X11WindowSystem::ShowPending() {
   std::vector<X11Toplevel*> shows;
   shows.swap(pendingShows_);
