@@ -157,8 +157,8 @@ class Desktop {
   // with the old one's frame): Process::Launch waits for this first.
   void WaitUntilEndedProgramsAreLetGo(Millis timeout = 3000ms) const;
   // Waits until the window is gone from the screen and the window manager has let it go (taken it
-  // out of _NET_CLIENT_LIST): until then a window manager may still send a click meant for
-  // another window to it, or to its modal parent's place in the focus order.
+  // out of _NET_CLIENT_LIST): a click on another window before that was now and then lost
+  // (openbox, right after the open dialog closed).
   bool WaitClosed(Window window, Millis timeout = 5000ms) const;
   // Waits until the keyboard focus is in the window (it or one of its children): typed keys go
   // there from then on.
