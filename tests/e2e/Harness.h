@@ -135,12 +135,14 @@ class Desktop {
   // window manager, the root's children of pid.
   std::vector<Window> ClientWindows(pid_t pid) const;
   // Waits until pid has a viewable client window whose WM_CLASS instance is instance (e.g.
-  // "form1"; empty: any), and returns it.
-  std::optional<Window> WaitForWindow(pid_t pid, const std::string& instance = "", Millis timeout = 5000ms) const;
+  // "form1"; empty: any), and returns it. A clock shows its window after its first text is
+  // measured, which a sanitized start on a busy machine may take seconds for (the glyph child
+  // loads the font configuration): the wait allows twice the glyph child's own limit.
+  std::optional<Window> WaitForWindow(pid_t pid, const std::string& instance = "", Millis timeout = 10000ms) const;
   // Waits until pid has a viewable client window titled name (e.g. "Color"), and returns it.
   std::optional<Window> WaitForWindowNamed(pid_t pid, const std::string& name, Millis timeout = 3000ms) const;
   // Waits until pid has at least count viewable client windows.
-  std::vector<Window> WaitForWindows(pid_t pid, std::size_t count, Millis timeout = 5000ms) const;
+  std::vector<Window> WaitForWindows(pid_t pid, std::size_t count, Millis timeout = 10000ms) const;
 
   std::string WmClass(Window window) const;     // the class part: the program's name
   std::string WmInstance(Window window) const;  // the instance part
@@ -155,8 +157,8 @@ class Desktop {
   // with the old one's frame): Process::Launch waits for this first.
   void WaitUntilEndedProgramsAreLetGo(Millis timeout = 3000ms) const;
   // Waits until the window is gone from the screen and the window manager has let it go (taken it
-  // out of _NET_CLIENT_LIST): until then a window manager may still send a click meant for
-  // another window to it, or to its modal parent's place in the focus order.
+  // out of _NET_CLIENT_LIST): a click on another window before that was now and then lost
+  // (openbox, right after the open dialog closed).
   bool WaitClosed(Window window, Millis timeout = 5000ms) const;
   // Waits until the keyboard focus is in the window (it or one of its children): typed keys go
   // there from then on.

@@ -51,7 +51,9 @@ std::string Settings(const ConfigHome& config, const StripCase& c, int top) {
 TEST_P(StripTextTest, ACharacterChangedInPlaceShowsWhatTheWholeStripDrawnShows) {
   const StripCase c = GetParam();
   Desktop desktop;
-  // The faked clocks run at a fifth of the real speed: each second shows for five.
+  // The faked clocks run at a fifth of the real speed: each second shows for five. On a busy
+  // machine the first strip may show only after the first change, both strips then show
+  // 11:00:00 and differ from the next second on: the waits allow for more than one.
   ConfigHome changedConfig, wholeConfig;
   changedConfig.WriteStore("Lumatick", Settings(changedConfig, c, 100));
   wholeConfig.WriteStore("Lumatick", Settings(wholeConfig, c, 500));
@@ -73,12 +75,12 @@ TEST_P(StripTextTest, ACharacterChangedInPlaceShowsWhatTheWholeStripDrawnShows) 
   ASSERT_TRUE(Desktop::WaitUntil([&] {
     before = desktop.WindowArea(*changedWindow, strip);
     return before.Width == strip.Width && before.Height == strip.Height && ShowsAStrip(before);
-  })) << "no strip painted";
+  }, 8000ms)) << "no strip painted";
   Pixels drawnWhole;
   ASSERT_TRUE(Desktop::WaitUntil([&] {
     drawnWhole = desktop.WindowArea(*wholeWindow, strip);
     return drawnWhole.Width == strip.Width && ShowsAStrip(drawnWhole) && drawnWhole.Data != before.Data;
-  })) << "the two strips never showed different times";
+  }, 8000ms)) << "the two strips never showed different times";
   Pixels changedInPlace;
   EXPECT_TRUE(Desktop::WaitUntil(
       [&] {

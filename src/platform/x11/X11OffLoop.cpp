@@ -56,6 +56,7 @@ struct OffLoopWorker::Shared {
   std::condition_variable Changed;
   std::deque<Job> Waiting;
   std::vector<std::function<void()>> Finished;
+  bool Started = false;
   bool Stopping = false;
   bool Exited = false;
   int Wake = -1;  // eventfd: readable while finished works wait for the loop
@@ -72,6 +73,11 @@ OffLoopWorker::OffLoopWorker(WindowSystem& system) : system_(system), shared_(st
     thread_ = std::thread(Work, shared_);
   } catch (const std::system_error&) {
     return;
+  }
+  // A new thread allocates as it starts, outside any work: no fork until it has.
+  {
+    std::unique_lock<std::mutex> lock(shared_->Lock);
+    shared_->Changed.wait_for(lock, ForkWait, [this] { return shared_->Started; });
   }
   Fl::add_fd(shared_->Wake, FL_READ, OnFinished, this);
   ready_ = true;
@@ -100,6 +106,8 @@ void OffLoopWorker::Run(std::function<void()> work, std::function<void()> done) 
 
 void OffLoopWorker::Work(std::shared_ptr<Shared> shared) {
   std::unique_lock<std::mutex> lock(shared->Lock);
+  shared->Started = true;
+  shared->Changed.notify_all();
   for (;;) {
     shared->Changed.wait(lock, [&] { return shared->Stopping || !shared->Waiting.empty(); });
     if (shared->Stopping) break;

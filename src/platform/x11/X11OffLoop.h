@@ -9,7 +9,8 @@ namespace platform::x11 {
 
 // One worker thread for work that must not hold up the event loop (picture decodes). Each
 // finished work's done runs on the loop: the worker wakes it through an eventfd that the loop
-// watches. Works run one at a time, in order.
+// watches. Works run one at a time, in order. A fork (the glyph child's) waits until no work is
+// under way, so that the child never inherits a lock the worker held.
 class OffLoopWorker {
  public:
   explicit OffLoopWorker(WindowSystem& system);
