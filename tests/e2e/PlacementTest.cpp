@@ -158,7 +158,12 @@ TEST(Placement, AWindowMovedByAnotherClientIsDraggedAndSavedFromWhereItIs) {
   auto process = Process::Launch("Lumatick", config);
   auto clock = desktop.WaitForWindow(process->Pid(), "form1");
   ASSERT_TRUE(clock);
-  ASSERT_TRUE(Desktop::WaitUntil([&] { return desktop.Geometry(*clock).Left == 280; }));
+  // At its place: a window manager that showed it elsewhere first (fvwm, see known::) has the
+  // program ask for its place once more, which would undo a move made before that.
+  ASSERT_TRUE(Desktop::WaitUntil([&] {
+    Box box = desktop.Geometry(*clock);
+    return box.Left == 280 && box.Top == 135;
+  }));
   // Moved as a pager or the window manager's own move would, not by the program.
   XMoveWindow(desktop.X(), *clock, 400, 300);
   XSync(desktop.X(), False);
