@@ -158,12 +158,14 @@ TEST(Placement, AWindowMovedByAnotherClientIsDraggedAndSavedFromWhereItIs) {
   auto process = Process::Launch("Lumatick", config);
   auto clock = desktop.WaitForWindow(process->Pid(), "form1");
   ASSERT_TRUE(clock);
-  // At its place: a window manager that showed it elsewhere first (fvwm, see known::) has the
-  // program ask for its place once more, which would undo a move made before that.
+  // At its place, and past the first second after the map, in which the program takes a place
+  // other than its own for the window manager's placement and asks for its own once more (fvwm
+  // shows it 12 px low at first, see known::): a move made then would be undone.
   ASSERT_TRUE(Desktop::WaitUntil([&] {
     Box box = desktop.Geometry(*clock);
     return box.Left == 280 && box.Top == 135;
   }));
+  std::this_thread::sleep_for(1100ms);
   // Moved as a pager or the window manager's own move would, not by the program.
   XMoveWindow(desktop.X(), *clock, 400, 300);
   XSync(desktop.X(), False);
