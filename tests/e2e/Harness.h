@@ -37,6 +37,9 @@ inline constexpr const char* FluxboxMovesDialogFrameByItsBorder =
 inline constexpr const char* MutterKeepsTheStripClocksTaskbarEntryOfAStoredHide =
     "known: under mutter-wayland a stored Hide leaves Lumatick3's hours strip in the taskbar "
     "(issue 20, seen when its test became a table over the three programs)";
+inline constexpr const char* FvwmShowsANewFrameLowForAFewMilliseconds =
+    "known: fvwm now and then shows a new window 12 px below its place for a few milliseconds, "
+    "when the move the program sends after the map reaches it while it decorates the frame";
 }  // namespace known
 
 // The colour button "on" of "LED Inner" in every program's options window, at 96 dpi.

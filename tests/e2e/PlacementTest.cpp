@@ -4,7 +4,9 @@
 // dialog's frame sits at its layout's place.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -65,6 +67,10 @@ TEST(Placement, TheFirstFrameOnTheScreenHasTheFinalSizeAndPlace) {
     // used to resize them.
     std::vector<std::string> wrong;
     std::vector<std::optional<Window>> found(c.windows.size());
+    std::vector<std::chrono::steady_clock::time_point> shown(c.windows.size());
+    // fvwm's own glitch (see known::) is let pass: the right size, a place mended within 50 ms.
+    const bool fvwm = RunsUnder({"fvwm"});
+    std::vector<std::string> mendedByFvwm;
     auto until = std::chrono::steady_clock::now() + 10s;
     std::optional<std::chrono::steady_clock::time_point> allSeen;
     while (std::chrono::steady_clock::now() < until) {
@@ -74,19 +80,31 @@ TEST(Placement, TheFirstFrameOnTheScreenHasTheFinalSizeAndPlace) {
       for (std::size_t i = 0; i < c.windows.size(); ++i) {
         if (!found[i])
           for (Window window : clients)
-            if (desktop.WmInstance(window) == c.windows[i].first && desktop.Viewable(window)) found[i] = window;
+            if (desktop.WmInstance(window) == c.windows[i].first && desktop.Viewable(window)) {
+              found[i] = window;
+              shown[i] = std::chrono::steady_clock::now();
+            }
         if (!found[i]) {
           all = false;
           continue;
         }
         Box box = desktop.Geometry(*found[i]);
-        if (!(box == c.windows[i].second) && wrong.size() < 5) wrong.push_back(c.windows[i].first + " " + Text(box));
+        const Box& wanted = c.windows[i].second;
+        if (box == wanted) continue;
+        const std::string seen = c.windows[i].first + " " + Text(box);
+        if (fvwm && box.Width == wanted.Width && box.Height == wanted.Height &&
+            std::chrono::steady_clock::now() < shown[i] + 50ms)
+          mendedByFvwm.push_back(seen);
+        else if (wrong.size() < 5)
+          wrong.push_back(seen + " after " + std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - shown[i]).count()) + " ms");
       }
       if (all && !allSeen) allSeen = std::chrono::steady_clock::now();
       std::this_thread::sleep_for(1ms);
     }
     ASSERT_TRUE(allSeen) << "not every window appeared";
     EXPECT_TRUE(wrong.empty()) << "seen: " << ::testing::PrintToString(wrong);
+    if (!mendedByFvwm.empty())
+      std::cerr << known::FvwmShowsANewFrameLowForAFewMilliseconds << ": " << mendedByFvwm.front() << "\n";
   }
 }
 
@@ -140,7 +158,14 @@ TEST(Placement, AWindowMovedByAnotherClientIsDraggedAndSavedFromWhereItIs) {
   auto process = Process::Launch("Lumatick", config);
   auto clock = desktop.WaitForWindow(process->Pid(), "form1");
   ASSERT_TRUE(clock);
-  ASSERT_TRUE(Desktop::WaitUntil([&] { return desktop.Geometry(*clock).Left == 280; }));
+  // At its place, and past the first second after the map, in which the program takes a place
+  // other than its own for the window manager's placement and asks for its own once more (fvwm
+  // shows it 12 px low at first, see known::): a move made then would be undone.
+  ASSERT_TRUE(Desktop::WaitUntil([&] {
+    Box box = desktop.Geometry(*clock);
+    return box.Left == 280 && box.Top == 135;
+  }));
+  std::this_thread::sleep_for(1100ms);
   // Moved as a pager or the window manager's own move would, not by the program.
   XMoveWindow(desktop.X(), *clock, 400, 300);
   XSync(desktop.X(), False);
