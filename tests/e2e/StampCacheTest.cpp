@@ -101,8 +101,7 @@ TEST_P(StampColumnTest, AColumnPutAtOnceShowsWhatItsLampsPutOneByOneShow) {
   platform::Canvas oracle(expected);
 
   // Every lamp dark one by one, then columns of several states at once, each state again later:
-  // put stamp by stamp the first time and the second (composed on the server after it), held the
-  // third.
+  // put stamp by stamp the first time, composed on the server the second, held the third.
   for (int row = 0; row < Rows; ++row) {
     ASSERT_TRUE(server.Cache().PutStamp(target.Id(), face::LampStamp(s, Dark), corner.X, corner.Y + row * s));
     face::DrawLamp(oracle, Point{corner.X, corner.Y + row * s}, s, Dark);
@@ -116,11 +115,12 @@ TEST_P(StampColumnTest, AColumnPutAtOnceShowsWhatItsLampsPutOneByOneShow) {
       column.push_back(PlacedStamp{Point{0, row * s}, face::LampStamp(s, lit ? Lit : Dark), changed});
       face::DrawLamp(oracle, Point{corner.X, corner.Y + row * s}, s, lit ? Lit : Dark);
     }
-    ASSERT_TRUE(server.Cache().PutStamps(target.Id(), column, corner.X, corner.Y));
-    // As the event loop does once the tick's requests have gone out: composing waits for no answer.
+    // Every stamp is held after the first column: composing one then waits for no answer.
     const unsigned long answered = LastKnownRequestProcessed(desktop.X());
-    server.Cache().ComposeWaiting();
-    EXPECT_EQ(LastKnownRequestProcessed(desktop.X()), answered) << "LEDSize " << s << ": a round trip to compose";
+    ASSERT_TRUE(server.Cache().PutStamps(target.Id(), column, corner.X, corner.Y));
+    if (shown != 0) {
+      EXPECT_EQ(LastKnownRequestProcessed(desktop.X()), answered) << "LEDSize " << s << ": a round trip, column " << state;
+    }
     shown = state;
     EXPECT_EQ(target.Read(), expected) << "LEDSize " << s << ", column " << state;
   }

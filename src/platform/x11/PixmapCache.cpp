@@ -107,6 +107,7 @@ bool PixmapCache::PutStamps(Window window, std::span<const PlacedStamp> stamps, 
   DropRefusedGroups();
   const std::uint64_t hash = HashOf(stamps);
   GroupEntry* group = FindGroup(stamps, hash);
+  bool composed = false;
   if (group == nullptr) {
     int width = 0, height = 0;
     bool composable = true;
@@ -118,9 +119,8 @@ bool PixmapCache::PutStamps(Window window, std::span<const PlacedStamp> stamps, 
     }
     if (composable && HeldBytes(width, height) <= MaxGroupBytes) {
       if (std::find(seenGroups_.begin(), seenGroups_.end(), hash) != seenGroups_.end()) {
-        if (waiting_.size() < MaxGroups &&
-            std::none_of(waiting_.begin(), waiting_.end(), [&](const WaitingGroup& w) { return w.Hash == hash; }))
-          waiting_.push_back(WaitingGroup{std::vector<PlacedStamp>(stamps.begin(), stamps.end()), hash, width, height});
+        group = AddGroup(stamps, hash, width, height);
+        composed = group != nullptr;
       } else {
         seenGroups_[nextSeen_] = hash;
         nextSeen_ = (nextSeen_ + 1) % SeenGroups;
@@ -135,6 +135,10 @@ bool PixmapCache::PutStamps(Window window, std::span<const PlacedStamp> stamps, 
   }
   XCopyArea(display_, group->Pixels, window, PlacedGc(group->Shape, x, y), 0, 0, static_cast<unsigned>(group->Width),
             static_cast<unsigned>(group->Height), x, y);
+  if (composed) {
+    group->FirstCopy = Unshown{window, x, y, group->Width, group->Height};
+    group->LastRequest = NextRequest(display_) - 1;
+  }
   return true;
 }
 
@@ -308,9 +312,10 @@ PixmapCache::GroupEntry* PixmapCache::AddGroup(std::span<const PlacedStamp> part
   return &groups_.back();
 }
 
-bool PixmapCache::TakeFailure(const XFailure& failure) {
+bool PixmapCache::TakeFailure(const XFailure& failure, Unshown& unshown) {
   for (GroupEntry& group : groups_) {
     if (failure.Serial >= group.FirstRequest && failure.Serial <= group.LastRequest) {
+      unshown = group.FirstCopy;
       group.Refused = true;
       return true;
     }
@@ -326,15 +331,6 @@ void PixmapCache::DropRefusedGroups() {
        group = std::find_if(groups_.begin(), groups_.end(), refused)) {
     refusedBytes_ = std::min(refusedBytes_, group->Bytes);
     Drop(groups_, group);
-  }
-}
-
-void PixmapCache::ComposeWaiting() {
-  std::vector<WaitingGroup> waiting;
-  waiting.swap(waiting_);
-  for (const WaitingGroup& group : waiting) {
-    if (abandoned_) return;
-    if (!FindGroup(group.Parts, group.Hash)) AddGroup(group.Parts, group.Hash, group.Width, group.Height);
   }
 }
 

@@ -64,15 +64,15 @@ class PixmapCache {
   // server from its stamps; else the changed ones one by one. False when the server cannot hold
   // them (the caller draws them).
   bool PutStamps(Window window, std::span<const PlacedStamp> stamps, int x, int y);
-  // A group shown the second time is composed once the tick's drawing has gone out, and put
-  // stamp by stamp until then. Composing asks for no answer: a server without the memory for
-  // it refuses one of its requests (TakeFailure) long before the group's next showing, which
-  // then finds it gone and puts the stamps.
-  bool HasWaiting() const { return !waiting_.empty(); }
-  void ComposeWaiting();
-  // A failure of a request that composed a group: true when it was one (called inside Xlib: no
-  // X call).
-  bool TakeFailure(const XFailure& failure);
+  // Composing a group asks for no answer, so that no round trip holds back the copies that show
+  // the time: a server without the memory for it refuses one of its requests or its first copy
+  // later. A failure of those: true when it was one, with the area of the window that its copy
+  // left as it was, to be painted again (called inside Xlib: no X call).
+  struct Unshown {
+    Window In = 0;
+    int X = 0, Y = 0, Width = 0, Height = 0;
+  };
+  bool TakeFailure(const XFailure& failure, Unshown& unshown);
   // The connection is gone: nothing is freed on the server any more.
   void Abandon();
   // An unclipped GC for drawables of the windows' depth, without exposures.
@@ -103,7 +103,8 @@ class PixmapCache {
     Pixmap Shape = 0;  // shared by groups of one shape
     std::size_t Bytes = 0;
     std::uint64_t LastUse = 0;
-    unsigned long FirstRequest = 0, LastRequest = 0;  // that composed it
+    unsigned long FirstRequest = 0, LastRequest = 0;  // that composed it and made its first copy
+    Unshown FirstCopy;
     bool Refused = false;
   };
   // A GC whose clip mask is Shape with its origin at (X, Y), for any of the windows.
@@ -112,11 +113,6 @@ class PixmapCache {
     int X = 0, Y = 0;
     GC Clip = nullptr;
     std::uint64_t LastUse = 0;
-  };
-  struct WaitingGroup {
-    std::vector<PlacedStamp> Parts;
-    std::uint64_t Hash = 0;
-    int Width = 0, Height = 0;
   };
   StampEntry* FindStamp(const Stamp& stamp, std::uint64_t hash);
   GroupEntry* FindGroup(std::span<const PlacedStamp> parts, std::uint64_t hash);
@@ -148,7 +144,6 @@ class PixmapCache {
   std::vector<Entry> entries_;
   std::vector<StampEntry> stamps_;
   std::vector<GroupEntry> groups_;
-  std::vector<WaitingGroup> waiting_;
   std::vector<PlacedShape> places_;
   // Made on a drawable of the windows' depth, which may not be the root's: a GC serves drawables
   // of its own depth only.

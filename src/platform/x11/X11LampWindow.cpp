@@ -285,7 +285,6 @@ void X11LampWindow::PaintStamps(const Rect& area, std::span<const PlacedStamp> s
     }
   }
   if (!TakesCopiesIn(area) || !system_.Pictures().PutStamps(xid_, stamps, area.Left, area.Top)) Invalidate(area);
-  system_.ComposeWhenSent();
 }
 
 void X11LampWindow::Paint(const Rect& area) {

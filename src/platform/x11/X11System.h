@@ -66,9 +66,6 @@ class X11WindowSystem final : public WindowSystem {
   const PixelFormat& LampPixels() const { return *lampPixels_; }
   // Small areas that repeat are copied from the server rather than sent again.
   PixmapCache& Pictures() { return *pictures_; }
-  // What the cache keeps waiting (PixmapCache::ComposeWaiting) is made after the loop has sent
-  // the requests of this turn.
-  void ComposeWhenSent();
   Bitmap& Scratch() { return scratch_; }
   const std::string& ProgramName() const { return programName_; }
   // The display connection is gone: no X call may be made any more.
@@ -107,7 +104,7 @@ class X11WindowSystem final : public WindowSystem {
   static int OnIoError(Display* display);
   static void OnConnectionReadable(int fd, void* data);
   static void BeforeWait(void* data);
-  static void OnRequestsSent(void* data);
+  static void OnColumnRefused(void* data);
   void DispatchEvents();
   void SelectRootEvents();
   static void OnDialogsMayBeClosed(void* data);
@@ -158,6 +155,7 @@ class X11WindowSystem final : public WindowSystem {
   std::vector<X11LampWindow*> uncovering_;
   bool screenSettling_ = false;  // a window was put out of sight since the last screen copy
   std::vector<Window> lostWindows_;  // named by failed requests, handled from the loop
+  std::vector<PixmapCache::Unshown> unshown_;  // left by refused columns, painted from the loop
   bool windowLost_ = false;
   bool quit_ = false;
   bool loopEnded_ = false;

@@ -210,19 +210,20 @@ void X11WindowSystem::BeforeWait(void* data) {
   SendRequests(self->display_);
 }
 
-void X11WindowSystem::ComposeWhenSent() {
-  // A timeout of no time runs after the loop's flush and its look at the sockets, before it sleeps.
-  if (!dead_ && pictures_->HasWaiting() && !Fl::has_timeout(OnRequestsSent, this)) Fl::add_timeout(0.0, OnRequestsSent, this);
-}
-
-void X11WindowSystem::OnRequestsSent(void* data) {
+void X11WindowSystem::OnColumnRefused(void* data) {
+  // The area a refused column's copy left as it was is painted again, from what the form holds.
   auto* self = static_cast<X11WindowSystem*>(data);
-  if (!self->dead_) self->pictures_->ComposeWaiting();
+  std::vector<PixmapCache::Unshown> areas;
+  areas.swap(self->unshown_);
+  for (const PixmapCache::Unshown& area : areas) {
+    auto it = self->peers_.find(area.In);
+    if (it != self->peers_.end()) it->second->Invalidate(Rect{area.X, area.Y, area.X + area.Width, area.Y + area.Height});
+  }
 }
 
 X11WindowSystem::~X11WindowSystem() {
   offLoop_.reset();
-  Fl::remove_timeout(OnRequestsSent, this);
+  Fl::remove_timeout(OnColumnRefused, this);
   if (!toolkitOpen_) {
     Fl::remove_check(BeforeWait, this);
     Fl::remove_fd(ConnectionNumber(display_));
@@ -533,7 +534,13 @@ int X11WindowSystem::OnSystemEvent(void* event, void* data) {
 }
 
 void X11WindowSystem::OnXFailure(const XFailure& failure) {
-  if (pictures_ && pictures_->TakeFailure(failure)) return;  // a column it could not keep: put lamp by lamp
+  PixmapCache::Unshown unshown;
+  if (pictures_ && pictures_->TakeFailure(failure, unshown)) {
+    // A column it could not keep: painted again, and from then on put lamp by lamp.
+    unshown_.push_back(unshown);
+    Fl::add_timeout(0.0, OnColumnRefused, this);
+    return;
+  }
   ReportOnce(programName_.c_str(), failure);
   // A window that is gone or no longer drawable: that window's end, from the event loop.
   if ((failure.Code == BadWindow || failure.Code == BadDrawable) && peers_.count(failure.Resource)) {
