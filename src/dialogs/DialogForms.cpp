@@ -4,8 +4,8 @@
 
 namespace dialogs {
 
-platform::FormSpec DialogSpec(const char* className, const DialogWindowSpec& window, platform::WindowSystem& system) {
-  platform::FormSpec description;
+platform::FormLayout DialogSpec(const char* className, const DialogWindowSpec& window, platform::WindowSystem& system) {
+  platform::FormLayout description;
   description.Name = window.Name ? window.Name : "";
   description.ClassName = className;
   description.Caption = window.Caption ? window.Caption : "";

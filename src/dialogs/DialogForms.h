@@ -9,7 +9,7 @@ namespace dialogs {
 // A dialog window of the program: framed, hidden at creation, never in the taskbar, its
 // layout's place and size at the screen's factor. A place with a negative left or top is
 // centred on the screen.
-platform::FormSpec DialogSpec(const char* className, const DialogWindowSpec& window, platform::WindowSystem& system);
+platform::FormLayout DialogSpec(const char* className, const DialogWindowSpec& window, platform::WindowSystem& system);
 
 // A layout's font and box at the screen's factor: the layouts are drawn for 96 dpi.
 platform::Font ToFont(const FontSpec& font, int scale);

@@ -13,7 +13,7 @@ int ClampSide(int side) { return std::clamp(side, 1, Form::MaxSide); }
 
 }  // namespace
 
-Form::Form(WindowSystem& system, FormSpec description)
+Form::Form(WindowSystem& system, FormLayout description)
     : system_(system),
       spec_(std::move(description)),
       left_(spec_.Left),

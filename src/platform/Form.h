@@ -19,7 +19,7 @@
 
 namespace platform {
 
-struct FormSpec {
+struct FormLayout {
   std::string Name;        // instance name, e.g. "Form1"
   std::string ClassName;   // WM_CLASS class: the program's name
   std::string Caption;
@@ -44,12 +44,12 @@ class Form {
   // Largest side the window system is asked for; larger sizes are held as this.
   static constexpr int MaxSide = 8192;
 
-  Form(WindowSystem& system, FormSpec description);
+  Form(WindowSystem& system, FormLayout description);
   ~Form();
   Form(const Form&) = delete;
   Form& operator=(const Form&) = delete;
 
-  const FormSpec& Description() const { return spec_; }
+  const FormLayout& Description() const { return spec_; }
   WindowSystem& System() const { return system_; }
 
   int Left() const { return left_; }
@@ -126,7 +126,7 @@ class Form {
   bool ShowsStampAlone(const Control& control, const Rect& area) const;
   Control* ControlAt(Point client) const;
   WindowSystem& system_;
-  FormSpec spec_;
+  FormLayout spec_;
   int left_, top_, width_, height_;
   bool visible_;
   bool skipTaskbar_;

@@ -13,8 +13,8 @@ namespace shell {
 
 namespace {
 
-platform::FormSpec ClockSpec(const ProgramTable& table) {
-  platform::FormSpec description = LampWindowSpec(table.Name, table.ClockWindow);
+platform::FormLayout ClockSpec(const ProgramTable& table) {
+  platform::FormLayout description = LampWindowSpec(table.Name, table.ClockWindow);
   description.SkipTaskbar = false;  // the one taskbar entry of the program
   return description;
 }

@@ -4,8 +4,8 @@
 
 namespace shell {
 
-platform::FormSpec LampWindowSpec(const char* className, const WindowPlace& place) {
-  platform::FormSpec description;
+platform::FormLayout LampWindowSpec(const char* className, const WindowPlace& place) {
+  platform::FormLayout description;
   description.Name = place.Name;
   description.ClassName = className;
   description.Caption = place.Caption;

@@ -8,7 +8,7 @@
 #include "face/FaceLayout.h"
 
 namespace platform {
-struct FormSpec;
+struct FormLayout;
 }
 
 namespace shell {
@@ -22,7 +22,7 @@ struct WindowPlace {
 };
 
 // A borderless lamp window of the program, as its place describes it.
-platform::FormSpec LampWindowSpec(const char* className, const WindowPlace& place);
+platform::FormLayout LampWindowSpec(const char* className, const WindowPlace& place);
 
 // A further strip window and the settings that hold its place.
 struct StripPlace {

@@ -31,17 +31,17 @@ Bitmap Background(int side, bool patterned) {
 
 // A shown window of side × side whose one image holds the background.
 struct FaceWindow {
-  FaceWindow(int side, bool patterned) : Form(System, Spec(side)), Picture(Form.AddImage("Face")) {
+  FaceWindow(int side, bool patterned) : Form(System, Layout(side)), Picture(Form.AddImage("Face")) {
     Picture.SetBounds(0, 0, side, side);
     Picture.SetPicture(Background(side, patterned));
     Form.Show();
     System.Flush();
   }
-  static platform::FormSpec Spec(int side) {
-    platform::FormSpec spec;
-    spec.Name = "Face";
-    spec.ClientWidth = spec.ClientHeight = side;
-    return spec;
+  static platform::FormLayout Layout(int side) {
+    platform::FormLayout layout;
+    layout.Name = "Face";
+    layout.ClientWidth = layout.ClientHeight = side;
+    return layout;
   }
   platform::headless::HeadlessWindowSystem System;
   platform::Form Form;

@@ -12,8 +12,8 @@ namespace {
 
 Font StripFont() { return Font{platform::SansFont, 8, 11, core::clYellow, false}; }
 
-FormSpec StripWindow(int scale) {
-  FormSpec window;
+FormLayout StripWindow(int scale) {
+  FormLayout window;
   window.Name = "Strip";
   window.ClientWidth = 136 * scale;
   window.ClientHeight = 17 * scale;

@@ -75,7 +75,7 @@ class HeadlessWindowSystem final : public WindowSystem {
   std::function<bool(std::uint32_t& color)> OnChooseColor;
   std::function<std::string(const FileDialogSpec& description)> OnChooseFile;
 
-  // The form of that name (FormSpec::Name), for a test that has no other way to it yet; null
+  // The form of that name (FormLayout::Name), for a test that has no other way to it yet; null
   // when there is none.
   Form* FindForm(const std::string& name) const;
   std::vector<std::string>& Calls() { return calls_; }

@@ -99,7 +99,7 @@ X11DialogWindow::X11DialogWindow(X11WindowSystem& system, Form& form)
       caption_(form.Description().Caption),
       frame_(KnownFrame(form.Description().ToolWindow)),
       place_(form, [this] { return PlaceNow(); }, [this] { MoveToPlace(); }) {
-  const FormSpec& description = form.Description();
+  const FormLayout& description = form.Description();
   frameExtentsAtom_ = XInternAtom(system_.XDisplay(), "_NET_FRAME_EXTENTS", False);
   className_ = description.ClassName.empty() ? system_.ProgramName() : description.ClassName;
   Fl_Group::current(nullptr);  // a top-level window, never a child of an open group

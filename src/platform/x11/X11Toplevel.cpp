@@ -114,7 +114,7 @@ void X11Toplevel::KeepTaskbarEntry() {
 void X11Toplevel::WriteIdentity() {
   Display* display = system_.XDisplay();
   const Atoms& atoms = system_.XAtoms();
-  const FormSpec& description = form_.Description();
+  const FormLayout& description = form_.Description();
   Window xid = Xid();
 
   std::string instance = description.Name.empty() ? system_.ProgramName() : description.Name;
