@@ -152,40 +152,47 @@ TEST(Placement, ADragMovesByThePointersMovementAndTheSavedPlaceIsTheOneShown) {
   }
 }
 
-TEST(Placement, AWindowMovedByAnotherClientIsDraggedAndSavedFromWhereItIs) {
+// The program's window that another client moves: Lumatick3's minutes strip is a strip window,
+// placed and saved by the strip clock, not the clock window.
+class PlacementTest : public ::testing::TestWithParam<DragCase> {};
+
+TEST_P(PlacementTest, AWindowMovedByAnotherClientIsDraggedAndSavedFromWhereItIs) {
+  const DragCase& c = GetParam();
   Desktop desktop;
   ConfigHome config;
-  auto process = Process::Launch("Lumatick", config);
-  auto clock = desktop.WaitForWindow(process->Pid(), "form1");
-  ASSERT_TRUE(clock);
+  auto process = Process::Launch(c.program, config);
+  auto window = desktop.WaitForWindow(process->Pid(), c.instance);
+  auto main = desktop.WaitForWindow(process->Pid(), "form1");
+  ASSERT_TRUE(window && main);
   // At its place, and past the first second after the map, in which the program takes a place
   // other than its own for the window manager's placement and asks for its own once more (fvwm
   // shows it 12 px low at first, see known::): a move made then would be undone.
-  ASSERT_TRUE(Desktop::WaitUntil([&] {
-    Box box = desktop.Geometry(*clock);
-    return box.Left == 280 && box.Top == 135;
-  }));
+  ASSERT_TRUE(Desktop::WaitUntil([&] { return desktop.Geometry(*window) == c.start; }))
+      << Text(desktop.Geometry(*window));
   std::this_thread::sleep_for(1100ms);
   // Moved as a pager or the window manager's own move would, not by the program.
-  XMoveWindow(desktop.X(), *clock, 400, 300);
+  const Box moved{400, 300, c.start.Width, c.start.Height};
+  XMoveWindow(desktop.X(), *window, moved.Left, moved.Top);
   XSync(desktop.X(), False);
-  ASSERT_TRUE(Desktop::WaitUntil([&] {
-    Box box = desktop.Geometry(*clock);
-    return box.Left == 400 && box.Top == 300;
-  })) << Text(desktop.Geometry(*clock));
+  ASSERT_TRUE(Desktop::WaitUntil([&] { return desktop.Geometry(*window) == moved; }))
+      << Text(desktop.Geometry(*window));
   // The move's ConfigureNotify reaches the program before the press.
-  desktop.Drag(420, 340, 470, 360);
-  EXPECT_TRUE(Desktop::WaitUntil([&] {
-    Box box = desktop.Geometry(*clock);
-    return box.Left == 450 && box.Top == 320;
-  })) << Text(desktop.Geometry(*clock));
-  desktop.Close(*clock);
+  constexpr int dx = 50, dy = 20;
+  const int x = moved.Left + moved.Width / 2, y = moved.Top + moved.Height / 2;
+  desktop.Drag(x, y, x + dx, y + dy);
+  const Box dragged{moved.Left + dx, moved.Top + dy, moved.Width, moved.Height};
+  EXPECT_TRUE(Desktop::WaitUntil([&] { return desktop.Geometry(*window) == dragged; }))
+      << Text(desktop.Geometry(*window));
+  desktop.Close(*main);
   ASSERT_EQ(process->WaitExit(), 0);
-  std::optional<std::string> store = config.ReadStore("Lumatick");
+  std::optional<std::string> store = config.ReadStore(c.program);
   ASSERT_TRUE(store);
-  EXPECT_EQ(StoredValue(*store, "Left"), "450") << *store;
-  EXPECT_EQ(StoredValue(*store, "Top"), "320") << *store;
+  EXPECT_EQ(StoredValue(*store, c.leftName), std::to_string(dragged.Left)) << *store;
+  EXPECT_EQ(StoredValue(*store, c.topName), std::to_string(dragged.Top)) << *store;
 }
+
+INSTANTIATE_TEST_SUITE_P(Programs, PlacementTest, ::testing::ValuesIn(Drags),
+                         [](const ::testing::TestParamInfo<DragCase>& test) { return std::string(test.param.program); });
 
 TEST(Placement, AReleaseInTheSameBurstAsTheLastMotionEndsTheDragAtThePointer) {
   Desktop desktop;
