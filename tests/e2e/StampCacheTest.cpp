@@ -1,6 +1,7 @@
 // The stamps kept on a real X server: a column of lamps put at once shows what its lamps put one
-// by one show, at every lamp size and over a background whose every pixel differs, and a pixmap
-// the server refuses leaves the stamp to be drawn by the caller.
+// by one show, at every lamp size and over a background whose every pixel differs; a pixmap
+// the server refuses leaves the stamp to be drawn by the caller, and a column it refuses to
+// compose leaves its area to be painted again and goes lamp by lamp from then on.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -163,6 +164,102 @@ TEST(StampCache, APixmapTheServerRefusesIsLeftToTheCallerAndTheCacheGoesOn) {
       target.Id(), std::vector<PlacedStamp>{{Point{0, 0}, face::LampStamp(16, Lit)}, {Point{0, 16}, face::LampStamp(16, Dark)}},
       4, 4));
   EXPECT_EQ(target.Read(), expected);
+}
+
+// A column composed on a server that has no memory for it: the refusal comes back later, as
+// errors of the requests that composed it and of its first copy. The caller learns the area that
+// copy left as it was and paints it again; the column, and any as large, goes lamp by lamp from
+// then on.
+TEST(StampCache, AColumnTheServerRefusesIsPaintedAgainByTheCallerAndNotComposedAgain) {
+  PrivateServer limited;
+  ASSERT_TRUE(limited.WaitReady());
+  Desktop desktop(limited.Name());
+  Server server(desktop.X());
+  std::vector<platform::x11::PixmapCache::Unshown> unshown;
+  int unclaimed = 0;
+  platform::x11::InstallErrorHandler(desktop.X(), [&](const platform::x11::XFailure& failure) {
+    platform::x11::PixmapCache::Unshown area;
+    if (server.Cache().TakeFailure(failure, area))
+      unshown.push_back(area);
+    else
+      ++unclaimed;
+  });
+
+  // Lamps of about 113 KiB each on the server, a column of four of about 466 KiB: within what the
+  // cache composes, beyond the room left on the server.
+  constexpr int S = 170, Rows = 4;
+  const Point corner{4, 4};
+  const int width = S + 8, height = Rows * S + 8;
+  Drawing target(desktop.X(), width, height);
+  server.Format().Put(target.Id(), server.Cache().PlainGc(), Patterned(width, height), 0, 0);
+  Bitmap expected = Patterned(width, height);
+  platform::Canvas oracle(expected);
+  int shown = 0;
+  auto put = [&](int state) {
+    std::vector<PlacedStamp> column;
+    for (int row = 0; row < Rows; ++row) {
+      const bool lit = ((state >> row) & 1) != 0;
+      column.push_back(PlacedStamp{Point{0, row * S}, face::LampStamp(S, lit ? Lit : Dark), lit != (((shown >> row) & 1) != 0)});
+      face::DrawLamp(oracle, Point{corner.X, corner.Y + row * S}, S, lit ? Lit : Dark);
+    }
+    shown = state;
+    const bool accepted = server.Cache().PutStamps(target.Id(), column, corner.X, corner.Y);
+    XSync(desktop.X(), False);
+    return accepted;
+  };
+  // The caller's own drawing of an area, as a window paints an invalidated area from its form.
+  auto paintAgain = [&](const platform::x11::PixmapCache::Unshown& area) {
+    Bitmap pixels(area.Width, area.Height);
+    for (int y = 0; y < area.Height; ++y)
+      for (int x = 0; x < area.Width; ++x) pixels.SetPixel(x, y, expected.Pixel(area.X + x, area.Y + y));
+    server.Format().Put(target.Id(), server.Cache().PlainGc(), pixels, area.X, area.Y);
+    XSync(desktop.X(), False);
+  };
+
+  for (int row = 0; row < Rows; ++row) {
+    ASSERT_TRUE(server.Cache().PutStamp(target.Id(), face::LampStamp(S, Dark), corner.X, corner.Y + row * S));
+    face::DrawLamp(oracle, Point{corner.X, corner.Y + row * S}, S, Dark);
+  }
+  // Each state once, lamp by lamp: every lamp stamp is held, each column is known.
+  ASSERT_TRUE(put(0b0110));
+  ASSERT_TRUE(put(0b1001));
+  ASSERT_EQ(target.Read(), expected);
+  ASSERT_TRUE(unshown.empty());
+
+  // No room on the server while the column is composed, the second time it shows; room again
+  // for the caller's own drawing, whose requests and replies the server could not take else (it
+  // gives up when it cannot take a request).
+  auto room = [&](bool some) {
+    const std::size_t size = VirtualSize(limited.Pid());
+    ASSERT_GT(size, 0u);
+    const rlimit limit{some ? RLIM_INFINITY : size + (64u << 10), RLIM_INFINITY};
+    ASSERT_EQ(prlimit(limited.Pid(), RLIMIT_AS, &limit, nullptr), 0);
+  };
+  room(false);
+  bool accepted = put(0b0110);
+  room(true);
+  ASSERT_TRUE(accepted);
+  ASSERT_FALSE(unshown.empty()) << "the server composed the column";
+  for (const auto& area : unshown) {
+    EXPECT_EQ(area.In, target.Id());
+    EXPECT_EQ((std::vector<int>{area.X, area.Y, area.Width, area.Height}), (std::vector<int>{corner.X, corner.Y, S, Rows * S}));
+  }
+  EXPECT_EQ(unclaimed, 0) << "a failure of the column the cache did not take";
+  paintAgain(unshown.front());
+  EXPECT_EQ(target.Read(), expected);
+
+  // Later columns, the refused one among them, go lamp by lamp: still without room, nothing is
+  // refused again.
+  const std::size_t refusals = unshown.size();
+  for (int state : {0b1001, 0b0110, 0b1111, 0b1001}) {
+    room(false);
+    accepted = put(state);
+    room(true);
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(target.Read(), expected) << "column " << state;
+  }
+  EXPECT_EQ(unshown.size(), refusals) << "composed again";
+  EXPECT_EQ(unclaimed, 0);
 }
 
 }  // namespace
