@@ -4,12 +4,15 @@
 // compose leaves its area to be painted again and goes lamp by lamp from then on.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +20,7 @@
 #include <X11/Xutil.h>
 
 #include "Harness.h"
+#include "RefusingDisplay.h"
 #include "face/LampPainter.h"
 #include "platform/Canvas.h"
 #include "platform/x11/PixmapCache.h"
@@ -268,10 +272,32 @@ TEST(StampCache, AColumnTheServerRefusesIsPaintedAgainByTheCallerAndNotComposedA
 namespace e2e {
 namespace {
 
-// Each program on the display: the lamps it put as copies of what the server holds (columns of
-// several changed lamps among them, composed the second time a column's state shows and held
-// the third) show what its own drawing of the same face shows, which an expose makes it send.
-class StampedFaceTest : public ::testing::TestWithParam<std::string> {};
+// The program's clock, read from a file by libfaketime at every reading: set as setting the
+// system time would.
+class FakeClock {
+ public:
+  explicit FakeClock(const ConfigHome& config) : file_(config.Path() + "/faketime") {}
+  const std::string& File() const { return file_; }
+  void Set(const std::string& time) const {
+    std::ofstream(file_ + ".new") << "@" << time << "\n";
+    std::filesystem::rename(file_ + ".new", file_);
+  }
+
+ private:
+  std::string file_;
+};
+
+// The windows of a program's face: Lumatick3's three strips, the clock window of the others.
+std::vector<Window> FaceWindows(const Desktop& desktop, const std::string& program, pid_t pid) {
+  std::vector<Window> windows;
+  for (const char* instance : program == "Lumatick3" ? std::vector<const char*>{"form1", "form2", "form3"}
+                                                     : std::vector<const char*>{"form1"}) {
+    auto window = desktop.WaitForWindow(pid, instance);
+    if (!window) return {};
+    windows.push_back(*window);
+  }
+  return windows;
+}
 
 constexpr std::uint32_t Scribble = 0xFF00FF;
 
@@ -279,78 +305,157 @@ bool Scribbled(const Pixels& pixels) {
   return std::find(pixels.Data.begin(), pixels.Data.end(), Scribble) != pixels.Data.end();
 }
 
-TEST_P(StampedFaceTest, ShowsWhatDrawingTheFaceShows) {
-  const std::string program = GetParam();
-  Desktop desktop;
-  ConfigHome config;
-  const std::string timeFile = config.Path() + "/faketime";
-  auto setTime = [&](const std::string& time) {
-    std::ofstream(timeFile + ".new") << "@" << time << "\n";
-    std::filesystem::rename(timeFile + ".new", timeFile);
-  };
-  // :37 to :38 and back switch several lamps of a seconds column in each program.
-  setTime("2026-12-20 09:05:37");
-  LaunchOptions options;
-  options.FakeTimeFile = timeFile;
-  auto process = Process::Launch(program, config, options);
-  std::vector<Window> windows;
-  for (const char* instance : program == "Lumatick3" ? std::vector<const char*>{"form1", "form2", "form3"}
-                                                     : std::vector<const char*>{"form1"}) {
-    auto window = desktop.WaitForWindow(process->Pid(), instance);
-    ASSERT_TRUE(window) << instance;
-    windows.push_back(*window);
+// Each second the face turns, what it shows from the copies of what the server holds against what
+// the program's own drawing of it shows, which an expose makes it send.
+class SecondsCompared {
+ public:
+  SecondsCompared(const Desktop& desktop, std::vector<Window> windows) : desktop_(desktop), windows_(std::move(windows)) {}
+
+  // Waits for the next second on the face; false when the drawing differs from the copies shown
+  // (what was compared is counted).
+  bool NextSecond() {
+    const std::vector<Pixels> before = Shown();
+    waited_ = std::chrono::steady_clock::now();
+    if (!Desktop::WaitUntil([&] { return !Same(Shown(), before); }, 2500ms)) {
+      ADD_FAILURE() << "the face never changed";
+      return false;
+    }
+    // Read just after a second turned, and the drawing within the same second: what was copied
+    // then stays on the screen until the next second.
+    const auto turned = std::chrono::steady_clock::now();
+    comparedLast_ = false;
+    std::this_thread::sleep_for(50ms);
+    const std::vector<Pixels> copied = Shown();
+    for (Window window : windows_) {
+      GC gc = XCreateGC(desktop_.X(), window, 0, nullptr);
+      XSetForeground(desktop_.X(), gc, 0xFFFF00FFul);
+      XFillRectangle(desktop_.X(), window, gc, 0, 0, 4096, 4096);
+      XFreeGC(desktop_.X(), gc);
+      XClearArea(desktop_.X(), window, 0, 0, 0, 0, True);
+    }
+    XSync(desktop_.X(), False);
+    std::vector<Pixels> drawn;
+    if (!Desktop::WaitUntil(
+            [&] {
+              drawn = Shown();
+              return std::none_of(drawn.begin(), drawn.end(), Scribbled);
+            },
+            3000ms)) {
+      ADD_FAILURE() << "the expose was not painted";
+      return false;
+    }
+    // Too late on a busy machine: the next second may have come.
+    if (std::chrono::steady_clock::now() - turned > 850ms) return true;
+    ++compared_;
+    comparedLast_ = true;
+    turned_ = turned;
+    return Same(copied, drawn);
   }
-  auto shown = [&] {
+  int Compared() const { return compared_; }
+  // Whether the last second was compared and the tick of this moment turned it (not one before,
+  // that showed no change).
+  bool LastComparedAfter(std::chrono::steady_clock::time_point moment) const {
+    return comparedLast_ && moment >= waited_ && moment <= turned_ && turned_ - moment < 500ms;
+  }
+
+ private:
+  std::vector<Pixels> Shown() const {
     std::vector<Pixels> faces;
-    for (Window window : windows) {
-      const Box box = desktop.Geometry(window);
-      faces.push_back(desktop.WindowArea(window, Box{0, 0, box.Width, box.Height}));
+    for (Window window : windows_) {
+      const Box box = desktop_.Geometry(window);
+      faces.push_back(desktop_.WindowArea(window, Box{0, 0, box.Width, box.Height}));
     }
     return faces;
-  };
-  auto same = [](const std::vector<Pixels>& a, const std::vector<Pixels>& b) {
+  }
+  static bool Same(const std::vector<Pixels>& a, const std::vector<Pixels>& b) {
     for (std::size_t i = 0; i < a.size(); ++i)
       if (a[i].Data != b[i].Data) return false;
     return true;
-  };
+  }
+
+  const Desktop& desktop_;
+  std::vector<Window> windows_;
+  int compared_ = 0;
+  bool comparedLast_ = false;
+  std::chrono::steady_clock::time_point waited_, turned_;
+};
+
+// The program started on its fake clock with these options and past its first face; then four
+// rounds of two seconds, the clock set to a new time at each round (:37 to :38 and back switch
+// several lamps of a seconds column in each program), each second compared, and seen by
+// afterSecond. The program, still running.
+std::unique_ptr<Process> CompareSeconds(const std::string& program, const ConfigHome& config, LaunchOptions options,
+                                        const std::function<void(const SecondsCompared&)>& afterSecond = {}) {
+  Desktop desktop;
+  FakeClock clock(config);
+  clock.Set("2026-12-20 09:05:37");
+  options.FakeTimeFile = clock.File();
+  auto process = Process::Launch(program, config, options);
+  std::vector<Window> windows = FaceWindows(desktop, program, process->Pid());
+  if (windows.empty()) {
+    ADD_FAILURE() << "no face";
+    return process;
+  }
   std::this_thread::sleep_for(1500ms);  // past the first face
-  int compared = 0;
+  SecondsCompared seconds(desktop, windows);
   for (int round = 0; round < 4; ++round) {
-    setTime(round % 2 == 0 ? "2026-12-20 10:05:37" : "2026-12-20 09:05:37");  // a new text: a new time
+    clock.Set(round % 2 == 0 ? "2026-12-20 10:05:37" : "2026-12-20 09:05:37");  // a new text: a new time
     for (int turn = 0; turn < 2; ++turn) {
-      // Read just after a second turned, and the drawing within the same second: what was
-      // copied then stays on the screen until the next second.
-      const std::vector<Pixels> before = shown();
-      ASSERT_TRUE(Desktop::WaitUntil([&] { return !same(shown(), before); }, 2500ms)) << "the face never changed";
-      const auto turned = std::chrono::steady_clock::now();
-      std::this_thread::sleep_for(50ms);
-      const std::vector<Pixels> copied = shown();
-      for (Window window : windows) {
-        GC gc = XCreateGC(desktop.X(), window, 0, nullptr);
-        XSetForeground(desktop.X(), gc, 0xFFFF00FFul);
-        XFillRectangle(desktop.X(), window, gc, 0, 0, 4096, 4096);
-        XFreeGC(desktop.X(), gc);
-        XClearArea(desktop.X(), window, 0, 0, 0, 0, True);
-      }
-      XSync(desktop.X(), False);
-      std::vector<Pixels> drawn;
-      ASSERT_TRUE(Desktop::WaitUntil(
-          [&] {
-            drawn = shown();
-            return std::none_of(drawn.begin(), drawn.end(), Scribbled);
-          },
-          3000ms))
-          << "the expose was not painted";
-      // Too late on a busy machine: the next second may have come.
-      if (std::chrono::steady_clock::now() - turned > 850ms) continue;
-      EXPECT_TRUE(same(copied, drawn)) << "the copies differ from the drawing, round " << round << ", turn " << turn;
-      ++compared;
+      EXPECT_TRUE(seconds.NextSecond()) << "the copies differ from the drawing, round " << round << ", turn " << turn;
+      if (afterSecond) afterSecond(seconds);
     }
   }
-  EXPECT_GE(compared, 3) << "too few seconds read in time";
+  EXPECT_GE(seconds.Compared(), 3) << "too few seconds read in time";
+  return process;
+}
+
+// Each program on the display: the lamps it put as copies of what the server holds (columns of
+// several changed lamps among them, composed the second time a column's state shows and held
+// the third) show what its own drawing of the same face shows.
+class StampedFaceTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(StampedFaceTest, ShowsWhatDrawingTheFaceShows) {
+  ConfigHome config;
+  CompareSeconds(GetParam(), config, {});
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, StampedFaceTest, ::testing::Values("Lumatick", "Lumatick2", "Lumatick3"));
+
+// Each program on a server that refuses its first column to be composed, as one without the
+// memory for it does: the error comes later, and the window shows what drawing the face shows
+// (the column's area is painted again from the face) in that second and the later ones, the
+// failures are the program's own business (nothing reported), and no column as large is asked
+// for again.
+class RefusedColumnTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(RefusedColumnTest, IsPaintedAgainFromTheFaceAndNotAskedForAgain) {
+  RefusingDisplay display(16);  // LEDSize 16
+  ASSERT_TRUE(display.Listening());
+  ConfigHome config;
+  LaunchOptions options;
+  options.Environment.push_back("DISPLAY=" + display.Name());
+  options.ErrorFile = config.Path() + "/errors";
+  bool refusalCompared = false;
+  auto process = CompareSeconds(GetParam(), config, options, [&](const SecondsCompared& seconds) {
+    const std::vector<RefusingDisplay::Asked> asked = display.ColumnPixmaps();
+    refusalCompared = refusalCompared || (!asked.empty() && seconds.LastComparedAfter(asked.front().When));
+  });
+  const std::vector<RefusingDisplay::Asked> asked = display.ColumnPixmaps();
+  ASSERT_FALSE(asked.empty()) << "no column was composed";
+  EXPECT_TRUE(refusalCompared) << "the second of the refusal was not read in time";
+  // Other columns of the refusal's tick were composed before its error came back; from the next
+  // second on, none as large.
+  for (const RefusingDisplay::Asked& later : asked) {
+    if (later.When > asked.front().When + 500ms) {
+      EXPECT_LT(later.Width * later.Height, asked.front().Width * asked.front().Height) << "asked for again";
+    }
+  }
+  process->Signal(SIGTERM);
+  EXPECT_EQ(process->WaitExit(), 0);
+  EXPECT_EQ(ReadText(*options.ErrorFile).find("refused a request"), std::string::npos) << ReadText(*options.ErrorFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, RefusedColumnTest, ::testing::Values("Lumatick", "Lumatick2", "Lumatick3"));
 
 }  // namespace
 }  // namespace e2e
