@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -122,73 +123,72 @@ const DragCase Drags[] = {
     {"Lumatick3", "form2", {100, 135, 19, 99}, "Left2", "Top2"},
 };
 
-TEST(Placement, ADragMovesByThePointersMovementAndTheSavedPlaceIsTheOneShown) {
-  constexpr int dx = 130, dy = 70;
-  for (const DragCase& c : Drags) {
-    SCOPED_TRACE(c.program);
-    Desktop desktop;
-    ConfigHome config;
-    auto process = Process::Launch(c.program, config);
-    auto window = desktop.WaitForWindow(process->Pid(), c.instance);
-    auto main = desktop.WaitForWindow(process->Pid(), "form1");
+// Each program with the window of its case: started, and then ended from its clock window with
+// the place its store holds for that window.
+class PlacementTest : public ::testing::TestWithParam<DragCase> {
+ protected:
+  // The program started, the window at its first place.
+  void Start() {
+    process_ = Process::Launch(GetParam().program, config_);
+    auto window = desktop_.WaitForWindow(process_->Pid(), GetParam().instance);
+    auto main = desktop_.WaitForWindow(process_->Pid(), "form1");
     ASSERT_TRUE(window && main);
-    ASSERT_TRUE(Desktop::WaitUntil([&] { return desktop.Geometry(*window) == c.start; }))
-        << Text(desktop.Geometry(*window));
-    int x = c.start.Left + c.start.Width / 2, y = c.start.Top + c.start.Height / 2;
-    desktop.Drag(x, y, x + dx, y + dy);
-    Box moved{c.start.Left + dx, c.start.Top + dy, c.start.Width, c.start.Height};
-    EXPECT_TRUE(Desktop::WaitUntil([&] { return desktop.Geometry(*window) == moved; }))
-        << Text(desktop.Geometry(*window));
-    // Past the first ticks' repaints: nothing moves it again.
-    std::this_thread::sleep_for(1200ms);
-    Box shown = desktop.Geometry(*window);
-    EXPECT_EQ(Text(shown), Text(moved));
-    desktop.Close(*main);
-    ASSERT_EQ(process->WaitExit(), 0);
-    std::optional<std::string> store = config.ReadStore(c.program);
-    ASSERT_TRUE(store);
-    EXPECT_EQ(StoredValue(*store, c.leftName), std::to_string(shown.Left)) << *store;
-    EXPECT_EQ(StoredValue(*store, c.topName), std::to_string(shown.Top)) << *store;
+    window_ = *window;
+    main_ = *main;
+    ASSERT_TRUE(Desktop::WaitUntil([&] { return desktop_.Geometry(window_) == GetParam().start; }))
+        << Text(desktop_.Geometry(window_));
   }
+  // Closes the clock window; the store saves the window at place.
+  void ExpectSaved(const Box& place) {
+    desktop_.Close(main_);
+    ASSERT_EQ(process_->WaitExit(), 0);
+    std::optional<std::string> store = config_.ReadStore(GetParam().program);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(StoredValue(*store, GetParam().leftName), std::to_string(place.Left)) << *store;
+    EXPECT_EQ(StoredValue(*store, GetParam().topName), std::to_string(place.Top)) << *store;
+  }
+
+  Desktop desktop_;
+  ConfigHome config_;
+  std::unique_ptr<Process> process_;
+  Window window_ = 0, main_ = 0;
+};
+
+TEST_P(PlacementTest, ADragMovesByThePointersMovementAndTheSavedPlaceIsTheOneShown) {
+  constexpr int dx = 130, dy = 70;
+  const Box& start = GetParam().start;
+  ASSERT_NO_FATAL_FAILURE(Start());
+  int x = start.Left + start.Width / 2, y = start.Top + start.Height / 2;
+  desktop_.Drag(x, y, x + dx, y + dy);
+  Box moved{start.Left + dx, start.Top + dy, start.Width, start.Height};
+  EXPECT_TRUE(Desktop::WaitUntil([&] { return desktop_.Geometry(window_) == moved; })) << Text(desktop_.Geometry(window_));
+  // Past the first ticks' repaints: nothing moves it again.
+  std::this_thread::sleep_for(1200ms);
+  Box shown = desktop_.Geometry(window_);
+  EXPECT_EQ(Text(shown), Text(moved));
+  ExpectSaved(shown);
 }
 
-// The program's window that another client moves: Lumatick3's minutes strip is a strip window,
-// placed and saved by the strip clock, not the clock window.
-class PlacementTest : public ::testing::TestWithParam<DragCase> {};
-
+// Moved by another client: Lumatick3's minutes strip is a strip window, placed and saved by the
+// strip clock, not the clock window.
 TEST_P(PlacementTest, AWindowMovedByAnotherClientIsDraggedAndSavedFromWhereItIs) {
-  const DragCase& c = GetParam();
-  Desktop desktop;
-  ConfigHome config;
-  auto process = Process::Launch(c.program, config);
-  auto window = desktop.WaitForWindow(process->Pid(), c.instance);
-  auto main = desktop.WaitForWindow(process->Pid(), "form1");
-  ASSERT_TRUE(window && main);
-  // At its place, and past the first second after the map, in which the program takes a place
-  // other than its own for the window manager's placement and asks for its own once more (fvwm
-  // shows it 12 px low at first, see known::): a move made then would be undone.
-  ASSERT_TRUE(Desktop::WaitUntil([&] { return desktop.Geometry(*window) == c.start; }))
-      << Text(desktop.Geometry(*window));
+  ASSERT_NO_FATAL_FAILURE(Start());
+  // Past the first second after the map, in which the program takes a place other than its own
+  // for the window manager's placement and asks for its own once more (fvwm shows it 12 px low at
+  // first, see known::): a move made then would be undone.
   std::this_thread::sleep_for(1100ms);
   // Moved as a pager or the window manager's own move would, not by the program.
-  const Box moved{400, 300, c.start.Width, c.start.Height};
-  XMoveWindow(desktop.X(), *window, moved.Left, moved.Top);
-  XSync(desktop.X(), False);
-  ASSERT_TRUE(Desktop::WaitUntil([&] { return desktop.Geometry(*window) == moved; }))
-      << Text(desktop.Geometry(*window));
+  const Box moved{400, 300, GetParam().start.Width, GetParam().start.Height};
+  XMoveWindow(desktop_.X(), window_, moved.Left, moved.Top);
+  XSync(desktop_.X(), False);
+  ASSERT_TRUE(Desktop::WaitUntil([&] { return desktop_.Geometry(window_) == moved; })) << Text(desktop_.Geometry(window_));
   // The move's ConfigureNotify reaches the program before the press.
   constexpr int dx = 50, dy = 20;
   const int x = moved.Left + moved.Width / 2, y = moved.Top + moved.Height / 2;
-  desktop.Drag(x, y, x + dx, y + dy);
+  desktop_.Drag(x, y, x + dx, y + dy);
   const Box dragged{moved.Left + dx, moved.Top + dy, moved.Width, moved.Height};
-  EXPECT_TRUE(Desktop::WaitUntil([&] { return desktop.Geometry(*window) == dragged; }))
-      << Text(desktop.Geometry(*window));
-  desktop.Close(*main);
-  ASSERT_EQ(process->WaitExit(), 0);
-  std::optional<std::string> store = config.ReadStore(c.program);
-  ASSERT_TRUE(store);
-  EXPECT_EQ(StoredValue(*store, c.leftName), std::to_string(dragged.Left)) << *store;
-  EXPECT_EQ(StoredValue(*store, c.topName), std::to_string(dragged.Top)) << *store;
+  EXPECT_TRUE(Desktop::WaitUntil([&] { return desktop_.Geometry(window_) == dragged; })) << Text(desktop_.Geometry(window_));
+  ExpectSaved(dragged);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, PlacementTest, ::testing::ValuesIn(Drags),
