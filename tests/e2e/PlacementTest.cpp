@@ -117,6 +117,9 @@ struct DragCase {
   const char* topName;
 };
 
+// Named by its program in the test names.
+void PrintTo(const DragCase& c, std::ostream* out) { *out << c.program; }
+
 const DragCase Drags[] = {
     {"Lumatick", "form1", {280, 135, 136, 89}, "Left", "Top"},
     {"Lumatick2", "form1", {280, 135, 67, 99}, "Left", "Top"},
