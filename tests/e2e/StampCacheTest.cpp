@@ -324,8 +324,16 @@ class SecondsCompared {
     // then stays on the screen until the next second.
     const auto turned = std::chrono::steady_clock::now();
     comparedLast_ = false;
-    std::this_thread::sleep_for(50ms);
-    const std::vector<Pixels> copied = Shown();
+    // The second's copies may reach the windows one after another (a strip clock's): read them
+    // once two reads apart agree.
+    std::vector<Pixels> copied = Shown();
+    for (int read = 0; read < 10; ++read) {
+      std::this_thread::sleep_for(30ms);
+      std::vector<Pixels> again = Shown();
+      const bool settled = Same(again, copied);
+      copied = std::move(again);
+      if (settled) break;
+    }
     for (Window window : windows_) {
       GC gc = XCreateGC(desktop_.X(), window, 0, nullptr);
       XSetForeground(desktop_.X(), gc, 0xFFFF00FFul);
