@@ -226,8 +226,16 @@ TEST_P(StampedFaceTest, ShowsWhatDrawingTheFaceShows) {
       const std::vector<Pixels> before = shown();
       ASSERT_TRUE(Desktop::WaitUntil([&] { return !same(shown(), before); }, 2500ms)) << "the face never changed";
       const auto turned = std::chrono::steady_clock::now();
-      std::this_thread::sleep_for(50ms);
-      const std::vector<Pixels> copied = shown();
+      // The second's copies may reach the windows one after another (a strip clock's): read
+      // them once two reads apart agree.
+      std::vector<Pixels> copied = shown();
+      for (int read = 0; read < 10; ++read) {
+        std::this_thread::sleep_for(30ms);
+        std::vector<Pixels> again = shown();
+        const bool settled = same(again, copied);
+        copied = std::move(again);
+        if (settled) break;
+      }
       for (Window window : windows) {
         GC gc = XCreateGC(desktop.X(), window, 0, nullptr);
         XSetForeground(desktop.X(), gc, 0xFFFF00FFul);
