@@ -156,6 +156,46 @@ TEST(TimerQueue, AWakeUpBeforeTheSecondShowsNothingAndSetsTheAlarmOnceForIt) {
   EXPECT_EQ(system.alarmsSet.size(), 2u);
 }
 
+TEST(TimerQueue, AWakeUpWhoseExpiryAStepBackUndidShowsEachSecondOnceAndKeepsTheAlarmRight) {
+  // The alarm went off at 42 s, and the clock was stepped back 0.5 ms before the program read
+  // the alarm: the kernel finds it due again at 42 s and reads no expiration. By the time the
+  // program reads the clock, the next step has or has not set it forward again.
+  struct Case {
+    const char* what;
+    std::int64_t readUs;                 // the clock the timers read at that wake-up
+    std::size_t shownAtOnce;             // ticks of that wake-up
+    TimerQueue::Alarm alarmAfter;        // what the kernel's alarm is set to then
+    std::size_t alarmsSet;               // since the start, the first included
+    std::vector<std::int64_t> shown;     // the seconds shown, the alarm gone off twice more
+  } cases[] = {
+      {"the second not begun yet: nothing shown, the kernel's alarm for 42 s left as it is", 42 * Second - 350, 0,
+       TimerQueue::Alarm{true, 42 * Second, true}, 1, {42, 43}},
+      {"stepped forward again: 42 shown, and the alarm set for 43 s", 42 * Second + 105, 1,
+       TimerQueue::Alarm{true, 43 * Second, true}, 2, {42, 43, 44}},
+  };
+  for (const Case& c : cases) {
+    AlarmSystem system;
+    system.clock.wallUs = 41 * Second + 600 * Ms;
+    std::vector<std::int64_t> ticks, dots;
+    Timer tick(system, [&] { ticks.push_back(system.clock.wallUs / Second); });
+    Timer colon(system, [&] { dots.push_back(system.clock.wallUs / Second); });
+    system.clock.wallUs = c.readUs;
+    system.queue.AlarmWentOff(0);
+    EXPECT_EQ(ticks.size(), c.shownAtOnce) << c.what;
+    EXPECT_EQ(dots.size(), c.shownAtOnce) << c.what;
+    EXPECT_EQ(system.alarm, c.alarmAfter) << c.what;
+    // The kernel's alarm goes off at the second it holds, and each second after: each second
+    // shows once, none before it began, and the alarm is not set again.
+    for (std::int64_t second = c.alarmAfter.DueUs; second < c.alarmAfter.DueUs + 2 * Second; second += Second) {
+      system.clock.wallUs = second + 80;
+      system.queue.AlarmWentOff(1);
+    }
+    EXPECT_EQ(ticks, c.shown) << c.what;
+    EXPECT_EQ(dots, c.shown) << c.what;
+    EXPECT_EQ(system.alarmsSet.size(), c.alarmsSet) << c.what;
+  }
+}
+
 TEST(TimerQueue, AStoppedTimerAndOneDueSoonerSetTheAlarmForWhatIsLeft) {
   AlarmSystem system;
   system.clock.wallUs = 7 * Second + 250 * Ms;
