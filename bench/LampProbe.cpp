@@ -11,11 +11,11 @@
 //     memory after the options window was opened by a right click (xdotool) and closed; with
 //     --watch-seconds, the seconds shown through the steady run, skipped, doubled or wrong, as
 //     the lag run counts them.
-//   lamp-probe lag PROGRAM --seconds S [--window S] [--spin 1] -- COMMAND...
+//   lamp-probe lag PROGRAM --seconds S [--window S] [--spin 1] [--samples FILE] -- COMMAND...
 //     lag from the wall-clock second to the seconds lamps (or text) changing on screen, told by
 //     the server's DAMAGE notices on the window, also the median and 99th percentile per window
 //     of S seconds; --spin: the probe has a core of its own and waits for the notices without
-//     sleeping.
+//     sleeping; --samples: each second's lag (ms) appended to FILE, a line each.
 // PROGRAM is Lumatick, Lumatick2, Lumatick3 (lamps decoded with the programs' own layout and
 // default settings), xclock (analog) or xclock-digital. Prints one line of key=value figures.
 #include <X11/Xatom.h>
@@ -769,7 +769,7 @@ int RunStart(const Target& target, const StartRun& run, char** command) {
   return 0;
 }
 
-int RunLag(const Target& target, double seconds, double window, bool spin, char** command) {
+int RunLag(const Target& target, double seconds, double window, bool spin, const char* samples, char** command) {
   Screen screen;
   Child child = Launch(command);
   auto windows = AwaitWindows(screen, target, child, 10, nullptr);
@@ -785,6 +785,15 @@ int RunLag(const Target& target, double seconds, double window, bool spin, char*
   const std::vector<double>& lags = seen.Lags;
   const std::vector<double>& lagTimes = seen.LagTimes;
   Stop(child);
+  if (samples != nullptr) {
+    // Appended, so that runs of one program in rounds are read as one.
+    if (std::FILE* file = std::fopen(samples, "a")) {
+      for (double lag : lags) std::fprintf(file, "%.4f\n", lag);
+      std::fclose(file);
+    } else {
+      std::fprintf(stderr, "lamp-probe: cannot write %s\n", samples);
+    }
+  }
   // Median and 99th percentile of each whole window.
   std::vector<double> windowMedians, windowP99s;
   if (window > 0 && !lagTimes.empty()) {
@@ -885,7 +894,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: lamp-probe start PROGRAM [--hold S] [--settle S] [--phase F] [--window S] [--bytes 1]\n"
                "                        [--options 1] [--led-size N] [--watch-seconds 1] -- COMMAND...\n"
-               "       lamp-probe lag PROGRAM [--seconds S] [--window S] [--spin 1] -- COMMAND...\n"
+               "       lamp-probe lag PROGRAM [--seconds S] [--window S] [--spin 1] [--samples FILE] -- COMMAND...\n"
                "       lamp-probe load PROGRAM [--seconds S] -- COMMAND...\n");
   return 2;
 }
@@ -903,9 +912,14 @@ int main(int argc, char** argv) {
   double seconds = 20, window = 0;
   int ledSize = 0;
   bool spin = false;
+  const char* samples = nullptr;
   int at = 3;
   for (; at < argc && std::strcmp(argv[at], "--") != 0; at += 2) {
     if (at + 1 >= argc) return Usage();
+    if (std::strcmp(argv[at], "--samples") == 0) {
+      samples = argv[at + 1];
+      continue;
+    }
     const double value = std::atof(argv[at + 1]);
     if (std::strcmp(argv[at], "--hold") == 0) start.Hold = value;
     else if (std::strcmp(argv[at], "--settle") == 0) start.Settle = value;
@@ -925,7 +939,7 @@ int main(int argc, char** argv) {
     const Target target = MakeTarget(argv[2], ledSize);
     if (mode == "load") return RunLoad(target, seconds, argv + at + 1);
     if (mode == "start") return RunStart(target, start, argv + at + 1);
-    if (mode == "lag") return RunLag(target, seconds, window, spin, argv + at + 1);
+    if (mode == "lag") return RunLag(target, seconds, window, spin, samples, argv + at + 1);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "lamp-probe: %s\n", error.what());
     return 1;
