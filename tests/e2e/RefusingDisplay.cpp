@@ -95,6 +95,11 @@ std::vector<RefusingDisplay::Asked> RefusingDisplay::ColumnPixmaps() const {
   return asked_;
 }
 
+std::chrono::steady_clock::time_point RefusingDisplay::LastRequest() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return lastRequest_;
+}
+
 bool RefusingDisplay::PassRequests(Link& link) {
   std::size_t at = 0;
   std::string& data = link.FromClient;
@@ -132,6 +137,10 @@ bool RefusingDisplay::PassRequests(Link& link) {
   }
   const bool passed = WriteAll(link.Server, data.data(), at);
   data.erase(0, at);
+  if (at > 0) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    lastRequest_ = std::chrono::steady_clock::now();
+  }
   return passed;
 }
 

@@ -30,6 +30,8 @@ class RefusingDisplay {
   };
   // Every column's pixmap asked for, in order.
   std::vector<Asked> ColumnPixmaps() const;
+  // When the last request of any client was passed on.
+  std::chrono::steady_clock::time_point LastRequest() const;
 
  private:
   struct Link;
@@ -45,6 +47,7 @@ class RefusingDisplay {
   bool refused_ = false;  // the serving thread's
   mutable std::mutex mutex_;
   std::vector<Asked> asked_;
+  std::chrono::steady_clock::time_point lastRequest_;
   std::thread thread_;
 };
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -75,8 +76,7 @@ class Drawing {
 class Server {
  public:
   explicit Server(Display* display)
-      : display_(display),
-        format_(display, DefaultVisual(display, 0), DefaultDepth(display, 0)),
+      : format_(display, DefaultVisual(display, 0), DefaultDepth(display, 0)),
         cache_(display, format_, DefaultRootWindow(display), DefaultDepth(display, 0)) {
     platform::x11::InstallErrorHandler(display, [](const platform::x11::XFailure&) {});
   }
@@ -85,7 +85,6 @@ class Server {
   platform::x11::PixmapCache& Cache() { return cache_; }
 
  private:
-  Display* display_;
   platform::x11::PixelFormat format_;
   platform::x11::PixmapCache cache_;
 };
@@ -309,7 +308,11 @@ bool Scribbled(const Pixels& pixels) {
 // the program's own drawing of it shows, which an expose makes it send.
 class SecondsCompared {
  public:
-  SecondsCompared(const Desktop& desktop, std::vector<Window> windows) : desktop_(desktop), windows_(std::move(windows)) {}
+  // drawn, when given, tells that the program has sent the whole of a second's drawing: a
+  // refused column's area, painted again once the server's error came back, comes a round trip
+  // after the copies, later than the reads below wait on a slow (sanitized) program.
+  SecondsCompared(const Desktop& desktop, std::vector<Window> windows, std::function<bool()> drawn = {})
+      : desktop_(desktop), windows_(std::move(windows)), programDrawn_(std::move(drawn)) {}
 
   // Waits for the next second on the face; false when the drawing differs from the copies shown
   // (what was compared is counted).
@@ -324,6 +327,7 @@ class SecondsCompared {
     // then stays on the screen until the next second.
     const auto turned = std::chrono::steady_clock::now();
     comparedLast_ = false;
+    if (programDrawn_) Desktop::WaitUntil(programDrawn_, 500ms);
     // The second's copies may reach the windows one after another (a strip clock's): read them
     // once two reads apart agree.
     std::vector<Pixels> copied = Shown();
@@ -357,8 +361,11 @@ class SecondsCompared {
     ++compared_;
     comparedLast_ = true;
     turned_ = turned;
-    return Same(copied, drawn);
+    difference_ = Difference(copied, drawn);
+    return difference_.empty();
   }
+  // Where the last second compared differed: window, box of the pixels and how many.
+  const std::string& LastDifference() const { return difference_; }
   int Compared() const { return compared_; }
   // Whether the last second was compared and the tick of this moment turned it (not one before,
   // that showed no change).
@@ -375,6 +382,29 @@ class SecondsCompared {
     }
     return faces;
   }
+  static std::string Difference(const std::vector<Pixels>& copied, const std::vector<Pixels>& drawn) {
+    std::ostringstream text;
+    for (std::size_t i = 0; i < copied.size(); ++i) {
+      const Pixels& a = copied[i];
+      const Pixels& b = drawn[i];
+      if (a.Width != b.Width || a.Height != b.Height) {
+        text << "window " << i << ": " << a.Width << "x" << a.Height << " against " << b.Width << "x" << b.Height << "; ";
+        continue;
+      }
+      int left = a.Width, top = a.Height, right = -1, bottom = -1, count = 0, firstX = 0, firstY = 0;
+      for (int y = 0; y < a.Height; ++y)
+        for (int x = 0; x < a.Width; ++x)
+          if (a.At(x, y) != b.At(x, y)) {
+            if (count++ == 0) firstX = x, firstY = y;
+            left = std::min(left, x), top = std::min(top, y), right = std::max(right, x), bottom = std::max(bottom, y);
+          }
+      if (count > 0)
+        text << "window " << i << ": " << count << " pixels in (" << left << "," << top << ")-(" << right << "," << bottom
+             << "), at (" << firstX << "," << firstY << ") copied " << std::hex << a.At(firstX, firstY) << " drawn "
+             << b.At(firstX, firstY) << std::dec << "; ";
+    }
+    return text.str();
+  }
   static bool Same(const std::vector<Pixels>& a, const std::vector<Pixels>& b) {
     for (std::size_t i = 0; i < a.size(); ++i)
       if (a[i].Data != b[i].Data) return false;
@@ -383,6 +413,8 @@ class SecondsCompared {
 
   const Desktop& desktop_;
   std::vector<Window> windows_;
+  std::function<bool()> programDrawn_;
+  std::string difference_;
   int compared_ = 0;
   bool comparedLast_ = false;
   std::chrono::steady_clock::time_point waited_, turned_;
@@ -393,7 +425,8 @@ class SecondsCompared {
 // several lamps of a seconds column in each program), each second compared, and seen by
 // afterSecond. The program, still running.
 std::unique_ptr<Process> CompareSeconds(const std::string& program, const ConfigHome& config, LaunchOptions options,
-                                        const std::function<void(const SecondsCompared&)>& afterSecond = {}) {
+                                        const std::function<void(const SecondsCompared&)>& afterSecond = {},
+                                        std::function<bool()> programDrawn = {}) {
   Desktop desktop;
   FakeClock clock(config);
   clock.Set("2026-12-20 09:05:37");
@@ -405,11 +438,12 @@ std::unique_ptr<Process> CompareSeconds(const std::string& program, const Config
     return process;
   }
   std::this_thread::sleep_for(1500ms);  // past the first face
-  SecondsCompared seconds(desktop, windows);
+  SecondsCompared seconds(desktop, windows, std::move(programDrawn));
   for (int round = 0; round < 4; ++round) {
     clock.Set(round % 2 == 0 ? "2026-12-20 10:05:37" : "2026-12-20 09:05:37");  // a new text: a new time
     for (int turn = 0; turn < 2; ++turn) {
-      EXPECT_TRUE(seconds.NextSecond()) << "the copies differ from the drawing, round " << round << ", turn " << turn;
+      EXPECT_TRUE(seconds.NextSecond()) << "the copies differ from the drawing, round " << round << ", turn " << turn
+                                        << ": " << seconds.LastDifference();
       if (afterSecond) afterSecond(seconds);
     }
   }
@@ -444,10 +478,14 @@ TEST_P(RefusedColumnTest, IsPaintedAgainFromTheFaceAndNotAskedForAgain) {
   options.Environment.push_back("DISPLAY=" + display.Name());
   options.ErrorFile = config.Path() + "/errors";
   bool refusalCompared = false;
-  auto process = CompareSeconds(GetParam(), config, options, [&](const SecondsCompared& seconds) {
-    const std::vector<RefusingDisplay::Asked> asked = display.ColumnPixmaps();
-    refusalCompared = refusalCompared || (!asked.empty() && seconds.LastComparedAfter(asked.front().When));
-  });
+  auto process = CompareSeconds(
+      GetParam(), config, options,
+      [&](const SecondsCompared& seconds) {
+        const std::vector<RefusingDisplay::Asked> asked = display.ColumnPixmaps();
+        refusalCompared = refusalCompared || (!asked.empty() && seconds.LastComparedAfter(asked.front().When));
+      },
+      // Nothing sent for a while: the tick's drawing and any area painted again after it are out.
+      [&] { return std::chrono::steady_clock::now() - display.LastRequest() > 100ms; });
   const std::vector<RefusingDisplay::Asked> asked = display.ColumnPixmaps();
   ASSERT_FALSE(asked.empty()) << "no column was composed";
   EXPECT_TRUE(refusalCompared) << "the second of the refusal was not read in time";

@@ -105,6 +105,7 @@ class X11WindowSystem final : public WindowSystem {
   static void OnConnectionReadable(int fd, void* data);
   static void BeforeWait(void* data);
   static void OnColumnRefused(void* data);
+  static void OnAnotherTurn(void* data);
   void DispatchEvents();
   void SelectRootEvents();
   static void OnDialogsMayBeClosed(void* data);
@@ -167,7 +168,6 @@ class X11WindowSystem final : public WindowSystem {
   std::optional<ResidentFilePages> beforeDialogs_;  // the file pages resident before the first dialog
   XVisualInfo* visual_ = nullptr;  // the default visual's record, until the toolkit has its own
   int dialogsOpen_ = 0;
-  unsigned long readThrough_ = 0;  // the last request whose reply or event the loop took in
   std::unique_ptr<OffLoopWorker> offLoop_;  // started with the first work
 };
 

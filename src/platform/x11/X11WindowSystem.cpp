@@ -191,24 +191,28 @@ void X11WindowSystem::OnConnectionReadable(int, void* data) {
   auto* self = static_cast<X11WindowSystem*>(data);
   if (self->dead_ || self->toolkitOpen_) return;
   XEventsQueued(self->display_, QueuedAfterReading);
-  self->readThrough_ = LastKnownRequestProcessed(self->display_);
   self->DispatchEvents();
 }
 
 void X11WindowSystem::BeforeWait(void* data) {
-  // Run before the loop sleeps: what the handlers asked for leaves in one write, and events that
-  // a reply brought along are not left waiting in the queue. A wake-up that read nothing from
-  // the socket (a timer's) asks nothing of it: the requests go out without a read.
+  // Run before the loop sleeps: what the handlers asked for leaves in one write, and nothing the
+  // server sent is left waiting inside Xlib, where no select sees it.
   auto* self = static_cast<X11WindowSystem*>(data);
   if (self->dead_ || self->toolkitOpen_) return;
-  if (LastKnownRequestProcessed(self->display_) != self->readThrough_) {
-    // A reply was read: events that came with it may wait inside Xlib, where no select sees them.
-    XEventsQueued(self->display_, QueuedAfterReading);
-    self->readThrough_ = LastKnownRequestProcessed(self->display_);
-  }
   if (XEventsQueued(self->display_, QueuedAlready) > 0) self->DispatchEvents();
   SendRequests(self->display_);
+  // Whenever the connection waits on the socket, a write's too, it takes in what the server has
+  // sent (a reply's events, an error for a request just written, an expose): one question after
+  // the write hands it on, or it would wait for the next wake-up, a second later.
+  if (!self->dead_ && XEventsQueued(self->display_, QueuedAfterReading) > 0) {
+    self->DispatchEvents();
+    SendRequests(self->display_);
+    // The loop turns once more without sleeping, and asks again after that write.
+    Fl::add_timeout(0.0, OnAnotherTurn, self);
+  }
 }
+
+void X11WindowSystem::OnAnotherTurn(void*) {}
 
 void X11WindowSystem::OnColumnRefused(void* data) {
   // The area a refused column's copy left as it was is painted again, from what the form holds.
@@ -224,6 +228,7 @@ void X11WindowSystem::OnColumnRefused(void* data) {
 X11WindowSystem::~X11WindowSystem() {
   offLoop_.reset();
   Fl::remove_timeout(OnColumnRefused, this);
+  Fl::remove_timeout(OnAnotherTurn, this);
   if (!toolkitOpen_) {
     Fl::remove_check(BeforeWait, this);
     Fl::remove_fd(ConnectionNumber(display_));
