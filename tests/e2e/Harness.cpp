@@ -81,6 +81,11 @@ bool RunsUnder(std::initializer_list<const char*> windowManagers) {
   return false;
 }
 
+std::vector<std::string> FaceInstances(const std::string& program) {
+  if (program == "Lumatick3") return {"form1", "form2", "form3"};
+  return {"form1"};
+}
+
 std::string StoreText(const std::string& program, const std::string& lines) {
   return "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Kestrune\\" + program + "]\n" + lines;
 }

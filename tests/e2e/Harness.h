@@ -45,6 +45,10 @@ inline constexpr const char* FvwmShowsANewFrameLowForAFewMilliseconds =
 // The colour button "on" of "LED Inner" in every program's options window, at 96 dpi.
 inline constexpr int LedInnerOnX = 72 + 12, LedInnerOnY = 24 + 7;
 
+// The WM_CLASS instances of a program's face windows: Lumatick3's three strips, the clock
+// window of the others.
+std::vector<std::string> FaceInstances(const std::string& program);
+
 // A settings file holding the program's key with these value lines.
 std::string StoreText(const std::string& program, const std::string& lines);
 

@@ -76,9 +76,7 @@ class LampsTest : public ::testing::TestWithParam<std::string> {
   void Launch(const LaunchOptions& options) {
     program = GetParam();
     process = Process::Launch(program, config, options);
-    std::vector<std::string> instances = program == "Lumatick3" ? std::vector<std::string>{"form1", "form2", "form3"}
-                                                                : std::vector<std::string>{"form1"};
-    for (const auto& instance : instances) {
+    for (const std::string& instance : FaceInstances(program)) {
       auto window = desktop.WaitForWindow(process->Pid(), instance);
       ASSERT_TRUE(window) << instance;
       windows.push_back(*window);

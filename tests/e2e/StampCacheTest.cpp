@@ -289,8 +289,7 @@ class FakeClock {
 // The windows of a program's face: Lumatick3's three strips, the clock window of the others.
 std::vector<Window> FaceWindows(const Desktop& desktop, const std::string& program, pid_t pid) {
   std::vector<Window> windows;
-  for (const char* instance : program == "Lumatick3" ? std::vector<const char*>{"form1", "form2", "form3"}
-                                                     : std::vector<const char*>{"form1"}) {
+  for (const std::string& instance : FaceInstances(program)) {
     auto window = desktop.WaitForWindow(pid, instance);
     if (!window) return {};
     windows.push_back(*window);
